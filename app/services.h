@@ -1,0 +1,66 @@
+// The seam between the program's logic and the platform: every window, sound
+// and thread operation the generate command, the poem worker and the
+// background chooser need. The Qt/SDL implementation lives in app/qt/; tests
+// use an in-memory one. Every operation may be called from any thread.
+#pragma once
+
+#include <functional>
+
+#include "text/types.h"
+
+namespace cangtou {
+
+// The five transparent labels, 透明标签1..透明标签5.
+enum class Label { k1 = 1, k2, k3, k4, k5 };
+
+struct FontSpec {
+  int angle = 0;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+  int points = 9;
+  Text face;
+};
+
+class WindowServices {
+ public:
+  virtual ~WindowServices() = default;
+
+  // Label texts: a write is stored at once (a read from any thread returns
+  // it) and shown on screen through the user-interface thread.
+  virtual Text LabelText(Label label) const = 0;
+  virtual void SetLabelText(Label label, const Text& text) = 0;
+  virtual void SetLabelFont(Label label, const FontSpec& font) = 0;
+
+  // 编辑框1's current text, and 选择框1's ticked state.
+  virtual Text EditText() const = 0;
+  virtual bool IsTicked() const = 0;
+
+  // 组合框1: items are added at the end and never sorted.
+  virtual int AddComboItem(const Text& item) = 0;          // its index, -1 on failure
+  virtual Text ComboItemText(int index) const = 0;         // "" outside the list
+  virtual int ComboSelection() const = 0;                  // 0-based, -1 for none
+  virtual void SetComboSelection(int index) = 0;           // clamped to -1..count-1; raises no event
+  virtual void FocusCombo() = 0;
+
+  // MainWindow's background: the bytes of a JPEG or PNG file; bytes that do not
+  // decode leave the plain window colour.
+  virtual void SetBackgroundPicture(const Bytes& picture) = 0;
+
+  // Dispatches the calling thread's pending window events; nothing on a worker.
+  virtual void ProcessEvents() = 0;
+  // Waits; a negative value counts as 0.
+  virtual void Sleep(int milliseconds) = 0;
+
+  // One playback in the whole program: Play stops and discards the current
+  // one; count -1 (or less) repeats without end, 0 plays nothing, n plays n
+  // times. A missing or unplayable file plays nothing.
+  virtual void PlayMp3(int count, const Text& path) = 0;
+  virtual void PauseMp3() = 0;
+
+  // Runs body on a new detached thread; false when no thread could be started.
+  virtual bool StartThread(std::function<void()> body) = 0;
+};
+
+}  // namespace cangtou

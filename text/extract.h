@@ -1,0 +1,46 @@
+// Cutting pieces out between markers, and applying up to five find/replace
+// pairs in turn. Both are used to cut the poem out of the service's page.
+#pragma once
+
+#include <optional>
+
+#include "text/types.h"
+
+namespace cangtou {
+
+struct ExtractOptions {
+  bool ignoreCase = false;       // markers match ASCII letters in either case
+  int maxLength = 0;             // 0: no limit; else keep pieces shorter than this (decorations counted)
+  Text prefix;                   // put before each inner text
+  Text suffix;                   // put after each inner text
+  bool withStartMarker = false;  // the start marker goes in front, before the prefix
+  bool withEndMarker = false;    // the end marker goes behind, after the suffix
+  int startPosition = 0;         // 0, 1 and negatives all mean the first byte
+};
+
+// Empties result, then appends every piece between startMarker and the next
+// endMarker; returns Count(result). The search for the next start marker
+// begins right behind the last one, so "[a[b]" with [ and ] gives "a[b", "b".
+// Pending window events are processed after each piece (PumpMessages).
+// Empty markers find nothing.
+int ExtractBetweenAll(const Text& text, const Text& startMarker, const Text& endMarker,
+                      TextArray& result, const ExtractOptions& options = {});
+
+struct ReplacePair {
+  Text find;         // empty: the pair changes nothing
+  Text replacement;  // empty: matches are deleted
+};
+
+struct ReplaceManyOptions {
+  std::optional<int> count;    // absent: every occurrence; else as ReplaceText's count, per pair
+  int startPosition = 0;       // 0, 1 and negatives all mean the first byte
+  bool caseSensitive = false;  // false: ASCII letters of a find text match either case
+};
+
+// Applies the pairs in order, each to the output of the one before, with
+// ReplaceText. Example: ReplaceMany(piece, {}, {">", ""}, {"<br/", ""}).
+Text ReplaceMany(const Text& text, const ReplaceManyOptions& options, const ReplacePair& pair1,
+                 const ReplacePair& pair2 = {}, const ReplacePair& pair3 = {},
+                 const ReplacePair& pair4 = {}, const ReplacePair& pair5 = {});
+
+}  // namespace cangtou
