@@ -1,0 +1,241 @@
+#include "service/server/http_server.h"
+
+#include <atomic>
+#include <utility>  // Boost 1.74's asio uses std::exchange without including it
+//
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "service/server/page.h"
+
+namespace cangtou::poemsvc {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+struct HttpServer::Impl {
+  Impl(const ServerOptions& o, RequestHandler h) : options(o), handler(std::move(h)) {}
+
+  // Declared first so it goes last: its destruction drops the handlers still
+  // queued, and with them the connections they hold.
+  net::io_context ioc;
+  ServerOptions options;
+  RequestHandler handler;
+  tcp::acceptor acceptor{ioc};
+  net::steady_timer acceptRetry{ioc};
+  std::vector<std::thread> threads;
+  std::uint16_t port = 0;
+  std::atomic<bool> stopped{false};
+
+  void Accept();
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Targets go into the log as they came; keep the line one printable line.
+std::string LoggableTarget(std::string_view target) {
+  constexpr std::size_t kMax = 300;
+  std::string s;
+  for (char c : target.substr(0, kMax)) {
+    s += (c >= 0x21 && c <= 0x7E && c != '"') ? c : '?';
+  }
+  if (target.size() > kMax) s += "...";
+  return s;
+}
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, HttpServer::Impl& server)
+      : stream_(std::move(socket)), server_(server) {
+    beast::error_code ec;
+    const auto endpoint = stream_.socket().remote_endpoint(ec);
+    remote_ = ec ? "-" : endpoint.address().to_string();
+    stream_.socket().set_option(tcp::no_delay(true), ec);
+  }
+
+  void Run() {
+    net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Read(); });
+  }
+
+ private:
+  void Read() {
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(server_.options.headerLimit));
+    parser_->body_limit(server_.options.bodyLimit);
+    stream_.expires_after(server_.options.readDeadline);
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+  }
+
+  void OnRead(beast::error_code ec) {
+    started_ = Clock::now();
+    if (ec == http::error::end_of_stream) return Close();
+    if (ec == http::error::header_limit) {
+      // Nothing of the header was consumed; no line end in what came means the
+      // request line alone is too long.
+      const std::string_view got(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+      const bool lineTooLong = got.find('\n') == std::string_view::npos;
+      return Fail(lineTooLong ? 414 : 431, lineTooLong ? "请求行太长。" : "请求头太大。");
+    }
+    if (ec == http::error::body_limit) return Fail(413, "请求体太大。");
+    if (ec && ec.category() == http::make_error_code(http::error::bad_method).category() &&
+        ec != http::error::partial_message) {
+      return Fail(400, "请求格式有误。");
+    }
+    if (ec) return;  // time-out, reset or a half-sent request: nothing to answer
+
+    const auto& req = parser_->get();
+    const std::string_view method(req.method_string().data(), req.method_string().size());
+    const std::string_view target(req.target().data(), req.target().size());
+    const bool head = req.method() == http::verb::head;
+    Reply reply;
+    try {
+      reply = server_.handler(method, target);
+    } catch (const std::exception&) {
+      reply = {500, "text/html; charset=GBK", RenderStatusPage(500, "服务内部出错。").str(), {}};
+    }
+    Log(method, target, req.version(), reply.status, reply.body.size());
+    Send(std::move(reply), req.version(), req.keep_alive(), head);
+  }
+
+  void Fail(int status, std::string_view reason) {
+    Reply reply{status, "text/html; charset=GBK", RenderStatusPage(status, reason).str(), {}};
+    Log("-", "-", 11, status, reply.body.size());
+    Send(std::move(reply), 11, false, false);
+  }
+
+  void Send(Reply reply, unsigned version, bool keepAlive, bool head) {
+    if (head) {
+      auto res = std::make_shared<http::response<http::empty_body>>();
+      Fill(*res, reply, version, keepAlive);
+      res->content_length(reply.body.size());
+      Write(std::move(res));
+    } else {
+      auto res = std::make_shared<http::response<http::string_body>>();
+      Fill(*res, reply, version, keepAlive);
+      res->body() = std::move(reply.body);
+      res->prepare_payload();
+      Write(std::move(res));
+    }
+  }
+
+  template <class Message>
+  static void Fill(Message& res, const Reply& reply, unsigned version, bool keepAlive) {
+    res.result(static_cast<unsigned>(reply.status));
+    res.version(version);
+    res.set(http::field::server, "cangtou-poemd");
+    res.set(http::field::content_type, reply.contentType);
+    // Poems are drawn at random: a cached page would repeat itself.
+    res.set(http::field::cache_control, "no-store");
+    if (!reply.allow.empty()) res.set(http::field::allow, reply.allow);
+    res.keep_alive(keepAlive);
+  }
+
+  template <class Message>
+  void Write(std::shared_ptr<Message> res) {
+    stream_.expires_after(server_.options.writeDeadline);
+    const bool close = res->need_eof();
+    http::async_write(stream_, *res,
+                      [self = shared_from_this(), res, close](beast::error_code ec, std::size_t) {
+                        if (ec) return;
+                        if (close) return self->Close();
+                        self->Read();
+                      });
+  }
+
+  void Close() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+  }
+
+  void Log(std::string_view method, std::string_view target, unsigned version, int status,
+           std::size_t bytes) {
+    if (!server_.options.log) return;
+    const auto us =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_).count();
+    std::string line = remote_ + " \"" + std::string(method) + " " + LoggableTarget(target) +
+                       " HTTP/" + std::to_string(version / 10) + "." +
+                       std::to_string(version % 10) + "\" " + std::to_string(status) + " " +
+                       std::to_string(bytes) + " " + std::to_string(us) + "us";
+    server_.options.log(line);
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  HttpServer::Impl& server_;
+  std::string remote_;
+  Clock::time_point started_;
+};
+
+}  // namespace
+
+void HttpServer::Impl::Accept() {
+  acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+    if (ec == net::error::operation_aborted || stopped) return;
+    if (ec) {
+      // Out of descriptors, most likely: pause instead of spinning on the error.
+      acceptRetry.expires_after(std::chrono::milliseconds(50));
+      acceptRetry.async_wait([this](beast::error_code e) {
+        if (!e) Accept();
+      });
+      return;
+    }
+    std::make_shared<Session>(std::move(socket), *this)->Run();
+    Accept();
+  });
+}
+
+HttpServer::HttpServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), port_(impl_->port) {}
+
+HttpServer::~HttpServer() { Stop(); }
+
+std::unique_ptr<HttpServer> HttpServer::Start(const ServerOptions& options, RequestHandler handler,
+                                              std::string* error) {
+  auto impl = std::make_unique<Impl>(options, std::move(handler));
+  beast::error_code ec;
+  const auto address = net::ip::make_address(options.address, ec);
+  if (ec) {
+    if (error) *error = "not an IP address: " + options.address;
+    return nullptr;
+  }
+  const tcp::endpoint endpoint(address, options.port);
+  auto& a = impl->acceptor;
+  if (!a.open(endpoint.protocol(), ec) &&
+      !a.set_option(net::socket_base::reuse_address(true), ec) && !a.bind(endpoint, ec) &&
+      !a.listen(net::socket_base::max_listen_connections, ec)) {
+    impl->port = a.local_endpoint(ec).port();
+  }
+  if (ec) {
+    if (error) {
+      *error = "cannot listen on " + options.address + ":" + std::to_string(options.port) + ": " +
+               ec.message();
+    }
+    return nullptr;
+  }
+  impl->Accept();
+  const int n = options.threads < 1 ? 1 : options.threads;
+  for (int i = 0; i < n; ++i) impl->threads.emplace_back([ioc = &impl->ioc] { ioc->run(); });
+  return std::unique_ptr<HttpServer>(new HttpServer(std::move(impl)));
+}
+
+std::uint16_t HttpServer::port() const { return port_; }
+
+void HttpServer::Stop() {
+  if (!impl_) return;
+  impl_->stopped = true;
+  impl_->ioc.stop();
+  for (auto& t : impl_->threads) t.join();
+  impl_.reset();
+}
+
+}  // namespace cangtou::poemsvc

@@ -1,0 +1,40 @@
+// The service's HTML pages, in GBK as the program reads them.
+//
+// The program cuts the first stretch between "commetcontentNew" and
+// "</div></li>" out of a page, deletes apostrophes, the red bold markup, every
+// ">" and "<br/", and breaks lines after "，" and "。". So the poem element is
+// the first <li><div class='commetcontentNew'> of the page, holds only the
+// lines (no blanks or line breaks of the source), and everything a reader
+// should see but the program should not type (the credits) comes after it.
+#pragma once
+
+#include <string_view>
+
+#include "service/core/compose.h"
+#include "text/types.h"
+
+namespace cangtou::poemsvc {
+
+// The poem page for name: lines separated by <br/>, odd lines ending in "，",
+// even ones and the last in "。", the name's character of each line as
+// <font color=red><b>X</b></font>; then a list crediting every line (poet,
+// dynasty, title, adapted lines marked). Characters that would break the cut
+// (，。<>' and line breaks) are left out of the lines.
+Text RenderPoemPage(std::u32string_view name, const Poem& poem);
+
+// A page whose poem element holds the single line utf8Line (which should end
+// in "。" and hold no "，"), so the program shows it like a poem; detail, when
+// given, follows outside the element. Example: RenderMessagePage("请输入中文名字。").
+Text RenderMessagePage(std::string_view utf8Line, std::string_view utf8Detail = {});
+
+// The start page: a small form that asks /fasong.php for a poem.
+Text RenderFormPage();
+
+// A plain page for answers outside the poem routes (404, 405, 400 of the
+// HTTP layer): a heading and one sentence, no poem element.
+Text RenderStatusPage(int status, std::string_view utf8Reason);
+
+// &, <, >, " and ' as entities.
+std::string HtmlEscape(std::string_view utf8);
+
+}  // namespace cangtou::poemsvc

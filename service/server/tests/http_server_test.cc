@@ -1,0 +1,255 @@
+#include "service/server/http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "service/server/tests/fake_composer.h"
+#include "service/server/tests/http_client.h"
+#include "service/server/tests/page_cut.h"
+
+namespace cangtou::poemsvc {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::RawClient;
+using testing::Request;
+
+constexpr auto kReadDeadline = 2000ms;
+// Well under the read deadline: an answer this fast cannot have waited for an
+// idle client to time out.
+constexpr auto kPrompt = 1000ms;
+
+const std::string kProgramTarget = "/fasong.php?w=%u5F20%u4E09%20&num=7&type=1&yayuntype=3";
+
+// The exact headers the program sends (and the two its HTTP layer adds).
+const std::string kProgramHeaders =
+    "Accept: */*\r\n"
+    "Content-Type: application/x-www-form-urlencoded\r\n"
+    "Accept-Language: zh-Hans-CN,zh-Hans;q=0.5\r\n"
+    "User-Agent: Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko\r\n"
+    "Connection: Keep-Alive\r\n"
+    "Cache-Control: no-cache\r\n"
+    "Cookie: \r\n"
+    "Referer: http://127.0.0.1/fasong.php?w=%u5F20%u4E09%20&num=7&type=1&yayuntype=3\r\n";
+
+// One server for the whole test program, on a port the system picks.
+class ServerEnvironment : public ::testing::Environment {
+ public:
+  static inline std::unique_ptr<HttpServer> server;
+  static inline std::mutex logMutex;
+  static inline std::vector<std::string> log;
+
+  void SetUp() override {
+    ServerOptions options{.readDeadline = kReadDeadline,
+                          .writeDeadline = kReadDeadline,
+                          .log = [](std::string_view line) {
+                            std::lock_guard lock(logMutex);
+                            log.emplace_back(line);
+                          }};
+    std::string error;
+    server = HttpServer::Start(
+        options,
+        [](std::string_view method, std::string_view target) {
+          return Respond(method, target, testing::FakePoem);
+        },
+        &error);
+    ASSERT_TRUE(server) << error;
+  }
+  void TearDown() override { server.reset(); }
+};
+
+std::uint16_t Port() { return ServerEnvironment::server->port(); }
+
+TEST(HttpServer, AnswersTheProgramsRequest) {
+  RawClient c(Port());
+  ASSERT_TRUE(c.connected());
+  ASSERT_TRUE(c.Send(Request("GET", kProgramTarget, kProgramHeaders)));
+  const auto r = c.Read(kPrompt);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->headers.at("content-type"), "text/html; charset=GBK");
+  EXPECT_EQ(testing::CutLinesUtf8(r->body),
+            (std::vector<std::string>{"张风明月照江山，", "三风明月照江山。", "春风明月照江山，",
+                                      "春风明月照江山。"}));
+}
+
+TEST(HttpServer, RoutesStatusesAndHeaders) {
+  const struct {
+    std::string request;
+    int status;
+  } rows[] = {
+      {Request("GET", "/"), 200},
+      {Request("GET", "/api/poem?name=%u5F20"), 200},
+      {Request("GET", "/favicon.ico"), 404},
+      {Request("POST", "/fasong.php", "Content-Length: 3\r\n") + "a=b", 405},
+      {Request("OPTIONS", "/"), 405},
+  };
+  RawClient c(Port());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.request);
+    ASSERT_TRUE(c.Send(row.request));
+    const auto r = c.Read(kPrompt);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, row.status);
+    EXPECT_EQ(r->headers.count("allow"), row.status == 405 ? 1u : 0u);
+    EXPECT_EQ(std::to_string(r->body.size()), r->headers.at("content-length"));
+  }
+}
+
+TEST(HttpServer, HeadHasTheLengthButNoBody) {
+  RawClient c(Port());
+  ASSERT_TRUE(c.Send(Request("GET", "/")));
+  const auto get = c.Read(kPrompt);
+  ASSERT_TRUE(get);
+  ASSERT_TRUE(c.Send(Request("HEAD", "/") + Request("GET", "/nowhere")));
+  const auto head = c.Read(kPrompt, /*head=*/true);
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->headers.at("content-length"), std::to_string(get->body.size()));
+  // Had the HEAD carried a body, this would read its bytes as a status line.
+  const auto next = c.Read(kPrompt);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->status, 404);
+}
+
+TEST(HttpServer, KeepsTheConnectionAliveAndTakesPipelinedRequests) {
+  RawClient c(Port());
+  ASSERT_TRUE(c.Send(Request("GET", kProgramTarget) + Request("GET", "/") +
+                     Request("GET", kProgramTarget)));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto r = c.Read(kPrompt);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+  }
+  ASSERT_TRUE(c.Send(Request("GET", "/")));
+  EXPECT_TRUE(c.Read(kPrompt));
+}
+
+TEST(HttpServer, ClosesWhenTheClientAsks) {
+  {
+    RawClient c(Port());
+    ASSERT_TRUE(c.Send(Request("GET", "/", "Connection: close\r\n")));
+    ASSERT_TRUE(c.Read(kPrompt));
+    EXPECT_TRUE(c.WaitClosed(kPrompt));
+  }
+  {
+    RawClient c(Port());
+    ASSERT_TRUE(c.Send("GET / HTTP/1.0\r\n\r\n"));
+    ASSERT_TRUE(c.Read(kPrompt));
+    EXPECT_TRUE(c.WaitClosed(kPrompt));
+  }
+}
+
+TEST(HttpServer, RejectsOversizeAndMalformedRequests) {
+  const struct {
+    const char* what;
+    std::string request;
+    int status;
+  } rows[] = {
+      {"request line over the limit",
+       Request("GET", "/fasong.php?w=" + std::string(10000, 'a') + "&num=7&type=1&yayuntype=3"),
+       414},
+      {"headers over the limit",
+       Request("GET", "/", "X-Filler: " + std::string(9000, 'b') + "\r\n"), 431},
+      {"body over the limit",
+       Request("POST", "/fasong.php", "Content-Length: 100000\r\n") + std::string(100, 'c'), 413},
+      {"garbage", "NOT HTTP AT ALL\r\n\r\n", 400},
+      {"bad version", "GET / HTTP/x\r\n\r\n", 400},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    RawClient c(Port());
+    ASSERT_TRUE(c.Send(row.request));
+    const auto r = c.Read(kPrompt);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, row.status);
+    EXPECT_TRUE(c.WaitClosed(kPrompt));
+  }
+  // The server is none the worse for it.
+  RawClient c(Port());
+  ASSERT_TRUE(c.Send(Request("GET", "/")));
+  EXPECT_TRUE(c.Read(kPrompt));
+}
+
+TEST(HttpServer, IdleAndSlowClientsDoNotHoldUpOthers) {
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < 50; ++i) {
+    idle.push_back(std::make_unique<RawClient>(Port()));
+    ASSERT_TRUE(idle.back()->connected());
+  }
+  RawClient slow(Port());
+  ASSERT_TRUE(slow.Send("GET /fasong.php?w=%u5F20"));  // and then nothing more, for now
+  for (int i = 0; i < 3; ++i) {
+    RawClient c(Port());
+    ASSERT_TRUE(c.Send(Request("GET", kProgramTarget)));
+    const auto r = c.Read(kPrompt);
+    ASSERT_TRUE(r) << "a fresh client waited behind idle ones";
+    EXPECT_EQ(r->status, 200);
+  }
+  // The slow one is still served once it finishes in time.
+  ASSERT_TRUE(slow.Send("&num=5&type=1&yayuntype=3 HTTP/1.1\r\nHost: x\r\n\r\n"));
+  const auto r = slow.Read(kPrompt);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+}
+
+TEST(HttpServer, DropsARequestThatMissesItsReadDeadline) {
+  RawClient c(Port());
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(c.Send("GET / HTTP/1.1\r\nHost: x\r\n"));  // the header never ends
+  std::this_thread::sleep_for(kReadDeadline / 4);
+  ASSERT_TRUE(c.Send("X-Trickle: 1\r\n"));  // trickling bytes do not extend the deadline
+  EXPECT_TRUE(c.WaitClosed(kReadDeadline * 3));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kReadDeadline / 2);
+}
+
+TEST(HttpServer, LogsOneLinePerRequest) {
+  {
+    std::lock_guard lock(ServerEnvironment::logMutex);
+    ServerEnvironment::log.clear();
+  }
+  RawClient c(Port());
+  ASSERT_TRUE(c.Send(Request("GET", "/fasong.php?w=\xD5\xC5\"&num=7&type=1&yayuntype=3")));
+  ASSERT_TRUE(c.Read(kPrompt));
+  std::lock_guard lock(ServerEnvironment::logMutex);
+  ASSERT_EQ(ServerEnvironment::log.size(), 1u);
+  const std::string& line = ServerEnvironment::log[0];
+  EXPECT_TRUE(line.starts_with("127.0.0.1 \"GET /fasong.php?w=???&num=7")) << line;
+  EXPECT_NE(line.find("HTTP/1.1\" 200 "), std::string::npos) << line;
+}
+
+TEST(HttpServer, StartFailsCleanlyAndStopClosesEverything) {
+  std::string error;
+  auto taken = HttpServer::Start({.port = Port()}, nullptr, &error);
+  EXPECT_FALSE(taken);
+  EXPECT_NE(error.find(std::to_string(Port())), std::string::npos) << error;
+  EXPECT_FALSE(HttpServer::Start({.address = "not-an-address"}, nullptr, &error));
+
+  auto server = HttpServer::Start(
+      {},
+      [](std::string_view, std::string_view) {
+        return Reply{200, "text/plain", "ok", {}};
+      },
+      &error);
+  ASSERT_TRUE(server) << error;
+  const auto port = server->port();
+  RawClient open(port);
+  ASSERT_TRUE(open.Send(Request("GET", "/")));
+  ASSERT_TRUE(open.Read(kPrompt));
+  server->Stop();
+  EXPECT_TRUE(open.WaitClosed(kPrompt));
+  EXPECT_FALSE(RawClient(port).connected());
+}
+
+}  // namespace
+}  // namespace cangtou::poemsvc
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new cangtou::poemsvc::ServerEnvironment);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,170 @@
+#include "service/server/page.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <vector>
+
+#include "service/server/tests/page_cut.h"
+#include "text/codec.h"
+
+namespace cangtou::poemsvc {
+namespace {
+
+using testing::CutLinesUtf8;
+
+PoemLine Line(std::u32string text, int highlight, std::string author, std::string title,
+              bool adapted = false) {
+  return {std::move(text), highlight, std::move(author), "唐", std::move(title), adapted};
+}
+
+// 张三: two lines carry the name at the head, two complete the quatrain.
+Poem ZhangSan() {
+  return {{Line(U"张翰江东去", 0, "李白", "送张舍人之江东"),
+           Line(U"三山半落青天外", 0, "李白", "登金陵凤凰台"),
+           Line(U"明月松间照", -1, "王维", "山居秋暝", true),
+           Line(U"清泉石上流", -1, "王维", "山居秋暝")},
+          "十七尤"};
+}
+
+std::string Utf8(const Text& page) { return GbkToUtf8String(page); }
+
+// The part of the page the program cuts out, in UTF-8.
+std::string PoemElement(const std::string& page) {
+  const auto start = page.find("commetcontentNew");
+  return page.substr(start, page.find("</div></li>", start) - start);
+}
+
+TEST(PoemPage, TheProgramCutsOutTheLinesWithTheirMarks) {
+  const Text page = RenderPoemPage(U"张三", ZhangSan());
+  EXPECT_EQ(CutLinesUtf8(page.str()), (std::vector<std::string>{"张翰江东去，", "三山半落青天外。",
+                                                                "明月松间照，", "清泉石上流。"}));
+}
+
+TEST(PoemPage, EveryLineCountEndsInAFullStop) {
+  // Odd lines end in a comma, even ones in a full stop, and so does the last.
+  const std::vector<std::string> expected[] = {
+      {"甲子春，", "乙丑夏。", "丙寅秋，", "丁卯冬。"},
+      {"甲子春，", "乙丑夏。", "丙寅秋，", "丁卯冬。", "戊辰年。"},
+      {"甲子春，", "乙丑夏。", "丙寅秋，", "丁卯冬。", "戊辰年，", "己巳日。"},
+  };
+  const std::u32string texts[] = {U"甲子春", U"乙丑夏", U"丙寅秋", U"丁卯冬", U"戊辰年", U"己巳日"};
+  for (const auto& want : expected) {
+    SCOPED_TRACE(want.size());
+    Poem poem;
+    for (std::size_t i = 0; i < want.size(); ++i)
+      poem.lines.push_back(Line(texts[i], 0, "某", "某"));
+    EXPECT_EQ(CutLinesUtf8(RenderPoemPage(U"甲乙丙丁戊己", poem).str()), want);
+  }
+}
+
+TEST(PoemPage, HighlightsExactlyTheNameCharacters) {
+  Poem poem = ZhangSan();
+  poem.lines[0].highlight = 4;  // a tail poem would light the last character
+  const std::string element = PoemElement(Utf8(RenderPoemPage(U"去三", poem)));
+  EXPECT_NE(element.find("张翰江东<font color=red><b>去</b></font>，<br/>"), std::string::npos)
+      << element;
+  EXPECT_NE(element.find("<br/><font color=red><b>三</b></font>山半落"), std::string::npos);
+  std::size_t marks = 0;
+  for (auto at = element.find("<font color=red>"); at != std::string::npos;
+       at = element.find("<font color=red>", at + 1)) {
+    ++marks;
+  }
+  EXPECT_EQ(marks, 2u);  // the completing lines carry none
+}
+
+TEST(PoemPage, CreditsFollowTheElement) {
+  const std::string page = Utf8(RenderPoemPage(U"张三", ZhangSan()));
+  const std::string element = PoemElement(page);
+  const std::string after = page.substr(page.find("</div></li>"));
+  for (const char* credit : {"李白", "王维", "登金陵凤凰台", "山居秋暝", "〔唐〕"}) {
+    SCOPED_TRACE(credit);
+    EXPECT_EQ(element.find(credit), std::string::npos);
+    EXPECT_NE(after.find(credit), std::string::npos);
+  }
+  // The adapted third line says so, the fourth does not.
+  const std::regex adapted("明月松间照</span>[^\n]*（据原句改写）</li>");
+  const std::regex verbatim("清泉石上流</span>[^\n]*（据原句改写）</li>");
+  EXPECT_TRUE(std::regex_search(after, adapted));
+  EXPECT_FALSE(std::regex_search(after, verbatim));
+}
+
+TEST(PoemPage, CharactersThatWouldBreakTheCutAreLeftOut) {
+  Poem poem = ZhangSan();
+  poem.lines[0].text = U"张翰，江>东'去";
+  poem.lines[1].text = U"三山。半落\r\n青天外";
+  EXPECT_EQ(CutLinesUtf8(RenderPoemPage(U"张三", poem).str()),
+            (std::vector<std::string>{"张翰江东去，", "三山半落青天外。", "明月松间照，",
+                                      "清泉石上流。"}));
+}
+
+TEST(PoemPage, AttributionIsEscaped) {
+  Poem poem = ZhangSan();
+  poem.lines[0].title = "<script>&";
+  const std::string page = Utf8(RenderPoemPage(U"张三", poem));
+  EXPECT_EQ(page.find("<script>"), std::string::npos);
+  EXPECT_NE(page.find("&lt;script&gt;&amp;"), std::string::npos);
+}
+
+// What every page must be: a GBK HTML document saying so, with its tags
+// balanced, and the marker the program looks for at most once.
+void ExpectSoundDocument(const Text& page) {
+  const std::string html = Utf8(page);
+  EXPECT_EQ(html.find("\xEF\xBF\xBD"), std::string::npos) << "bytes that are not GBK";
+  EXPECT_TRUE(html.starts_with("<!DOCTYPE html>\n"));
+  EXPECT_NE(html.find("<meta charset=\"gbk\">"), std::string::npos);
+  EXPECT_NE(html.find("<title>"), std::string::npos);
+  std::vector<std::string> open;
+  static const std::regex tag("<(/?)([a-zA-Z0-9]+)[^>]*?(/?)>");
+  const std::vector<std::string> voids = {"meta", "br", "input"};
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), tag); it != std::sregex_iterator();
+       ++it) {
+    const std::string name = (*it)[2];
+    if ((*it)[3] == "/" || std::find(voids.begin(), voids.end(), name) != voids.end()) continue;
+    if ((*it)[1] == "/") {
+      ASSERT_FALSE(open.empty()) << "stray </" << name << ">";
+      ASSERT_EQ(open.back(), name) << "</" << name << "> closes <" << open.back() << ">";
+      open.pop_back();
+    } else {
+      open.push_back(name);
+    }
+  }
+  EXPECT_TRUE(open.empty()) << "unclosed <" << open.back() << ">";
+  const auto first = html.find("commetcontentNew");
+  if (first != std::string::npos) {
+    EXPECT_EQ(html.find("commetcontentNew", first + 1), std::string::npos);
+  }
+}
+
+TEST(Pages, AreSoundDocuments) {
+  {
+    SCOPED_TRACE("poem");
+    ExpectSoundDocument(RenderPoemPage(U"张三", ZhangSan()));
+  }
+  {
+    SCOPED_TRACE("message");
+    ExpectSoundDocument(RenderMessagePage("请输入中文名字。", "detail <b>"));
+  }
+  {
+    SCOPED_TRACE("form");
+    ExpectSoundDocument(RenderFormPage());
+  }
+  {
+    SCOPED_TRACE("status");
+    ExpectSoundDocument(RenderStatusPage(404, "没有这个页面。"));
+  }
+}
+
+TEST(MessagePage, TheProgramShowsTheOneLine) {
+  EXPECT_EQ(CutLinesUtf8(RenderMessagePage("请输入中文名字。", "细节，在外面。").str()),
+            std::vector<std::string>{"请输入中文名字。"});
+}
+
+TEST(FormAndStatusPages, HoldNoPoemElement) {
+  EXPECT_TRUE(CutLinesUtf8(RenderFormPage().str()).empty());
+  EXPECT_TRUE(CutLinesUtf8(RenderStatusPage(405, "x").str()).empty());
+  EXPECT_NE(Utf8(RenderFormPage()).find("action=\"/fasong.php\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cangtou::poemsvc

@@ -1,0 +1,22 @@
+// UTF-8 and UTF-32 at the service's edges (the composer speaks UTF-32, the
+// JSON and the log UTF-8, the page GBK).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cangtou::poemsvc {
+
+// Code points to UTF-8; surrogates and values above U+10FFFF become U+FFFD.
+std::string ToUtf8(std::u32string_view s);
+void AppendUtf8(std::string& out, char32_t c);
+
+// Strict UTF-8 to code points; nullopt for any invalid, overlong or surrogate
+// sequence. "" gives "".
+std::optional<std::u32string> FromUtf8(std::string_view s);
+
+// Lenient: each invalid byte becomes U+FFFD.
+std::u32string FromUtf8Lenient(std::string_view s);
+
+}  // namespace cangtou::poemsvc
