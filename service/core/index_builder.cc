@@ -191,11 +191,10 @@ struct Unihan {
       if (field == "kMandarin") mandarin[cp] = std::string(value.substr(0, value.find(' ')));
     });
     if (vars) {
-      // Closer relations first: simplified/traditional, then same-character
-      // and same-meaning variants.
+      // Other writings of the same character only; same-meaning variants
+      // (他 for 她) would put another word in the line.
       static constexpr std::string_view kFields[] = {"kSimplifiedVariant", "kTraditionalVariant",
-                                                     "kZVariant", "kSemanticVariant",
-                                                     "kSpecializedSemanticVariant"};
+                                                     "kZVariant"};
       for (std::string_view wanted : kFields) {
         ForEach(*vars, [&](char32_t cp, std::string_view field, std::string_view value) {
           if (field != wanted) return;
@@ -449,8 +448,10 @@ class Builder {
         }
         const bool regulated = RegulatedPattern(m, n);
         (l == 0 ? stats.regulated5 : stats.regulated7) += regulated;
-        const int rhyme = info[fmt::SlotOfGbk(CodeAt(l, i, n - 1))].rhyme;
-        classed[i] = fmt::MakePosting(i, regulated, m[n - 1] == 2, rhyme);
+        // The end is classed by the character's own tone and rhyme, the
+        // system the composer and its checks share.
+        const fmt::CharInfo end = info[fmt::SlotOfGbk(CodeAt(l, i, n - 1))];
+        classed[i] = fmt::MakePosting(i, regulated, end.tone != 1, end.rhyme);
       }
       // The filler sample: up to 2048 lines of every class, spread evenly.
       std::vector<std::uint32_t> sorted = classed;

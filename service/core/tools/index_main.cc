@@ -18,9 +18,11 @@ int Usage(FILE* out) {
   std::fputs(
       "usage: cangtou-index build --corpus DIR --out FILE [--unihan DIR] [--version TEXT]\n"
       "       cangtou-index coverage FILE\n"
+      "       cangtou-index try FILE NAME [5|7] [head|tail|middle] [none|even|quatrain] [SEED]\n"
       "build     writes the verse index from the chinese-poetry package in DIR\n"
       "coverage  composes a poem for each of the 6,763 GB2312 characters for every\n"
-      "          line length and placement and counts where its line came from\n",
+      "          line length and placement and counts where its line came from\n"
+      "try       composes one poem and prints it with its sources (for checking by eye)\n",
       out);
   return out == stdout ? 0 : 2;
 }
@@ -99,6 +101,70 @@ int Coverage(const char* path) {
   return 0;
 }
 
+std::u32string FromUtf8(std::string_view s) {
+  std::u32string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const int n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    char32_t cp = n == 1 ? c : c & (0xFF >> (n + 1));
+    for (int k = 1; k < n && i + static_cast<std::size_t>(k) < s.size(); ++k)
+      cp = cp << 6 | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
+    out.push_back(cp);
+    i += static_cast<std::size_t>(n);
+  }
+  return out;
+}
+
+std::string ToUtf8(std::u32string_view s) {
+  std::string out;
+  for (char32_t cp : s) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | cp >> 6);
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | cp >> 12);
+      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | cp >> 18);
+      out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+int Try(int argc, char** argv) {
+  std::string error;
+  auto index = VerseIndex::Open(argv[2], &error);
+  if (!index) {
+    std::fprintf(stderr, "cangtou-index: %s\n", error.c_str());
+    return 1;
+  }
+  PoemRequest req{.name = FromUtf8(argv[3])};
+  for (int i = 4; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "5" || a == "7") req.lineLength = a[0] - '0';
+    else if (a == "head") req.placement = Placement::kHead;
+    else if (a == "tail") req.placement = Placement::kTail;
+    else if (a == "middle") req.placement = Placement::kMiddle;
+    else if (a == "none") req.rhyme = RhymeScheme::kNone;
+    else if (a == "even") req.rhyme = RhymeScheme::kEven;
+    else if (a == "quatrain") req.rhyme = RhymeScheme::kQuatrain;
+    else req.seed = std::stoull(std::string(a));
+  }
+  static const char* kSources[] = {"", " [variant]", " [trimmed]", " [adapted]"};
+  const Poem poem = ComposePoem(*index, req);
+  std::printf("rhyme: %s\n", poem.rhymeGroup.c_str());
+  for (const PoemLine& l : poem.lines)
+    std::printf("%s  (%d) %s · %s《%s》%s\n", ToUtf8(l.text).c_str(), l.highlight, l.author.c_str(),
+                l.dynasty.c_str(), l.title.c_str(), kSources[static_cast<int>(l.source)]);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,5 +173,6 @@ int main(int argc, char** argv) {
   if (cmd == "--help" || cmd == "-h") return Usage(stdout);
   if (cmd == "build") return Build(argc, argv);
   if (cmd == "coverage" && argc == 3) return Coverage(argv[2]);
+  if (cmd == "try" && argc >= 4) return Try(argc, argv);
   return Usage(stderr);
 }
