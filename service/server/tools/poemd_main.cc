@@ -1,0 +1,124 @@
+// cangtou-poemd: the poem service as a standalone server.
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "service/core/verse_index.h"
+#include "service/server/embedded.h"
+#include "service/server/query.h"
+
+namespace {
+
+using namespace cangtou::poemsvc;
+
+constexpr std::uint16_t kDefaultPort = 8765;
+
+constexpr std::string_view kUsage =
+    "usage: cangtou-poemd [--listen ADDR] [--port N] [--index PATH] [--threads N]\n"
+    "\n"
+    "Serves acrostic poems made of classical verse over HTTP:\n"
+    "  GET /fasong.php?w=NAME&num=5|7&type=1|2|3&yayuntype=1|2|3   the poem page (GBK)\n"
+    "  GET /api/poem?name=NAME&num=..&type=..&rhyme=..             the poem as JSON\n"
+    "  GET /                                                        a form\n"
+    "\n"
+    "  --listen ADDR   address to listen on (default 127.0.0.1)\n"
+    "  --port N        port (default 8765; 0 lets the system pick)\n"
+    "  --index PATH    verse index (default: verse.idx beside this program)\n"
+    "  --threads N     server threads (default: one per processor, at most 8)\n"
+    "  --help          this text\n"
+    "\n"
+    "Logs one line per request to standard error; stops on SIGINT or SIGTERM.\n";
+
+std::mutex logMutex;
+
+void LogLine(std::string_view line) {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  std::lock_guard lock(logMutex);
+  std::fprintf(stderr, "%s %.*s\n", stamp, static_cast<int>(line.size()), line.data());
+}
+
+// Each idle connection holds a descriptor; the soft limit is often 1024.
+void RaiseDescriptorLimit() {
+  rlimit r{};
+  if (getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+    r.rlim_cur = r.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &r);
+  }
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "cangtou-poemd: %s\n", message.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ServiceOptions options{.indexPath = IndexBesideProgram(), .port = kDefaultPort};
+  const unsigned cores = std::thread::hardware_concurrency();
+  options.threads = cores == 0 ? 1 : static_cast<int>(cores < 8 ? cores : 8);
+  options.log = LogLine;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage.data(), stdout);
+      return 0;
+    }
+    if (i + 1 >= argc || !(arg == "--listen" || arg == "--port" || arg == "--index" || arg == "--threads")) {
+      std::fputs(kUsage.data(), stderr);
+      return Fail("unknown or incomplete option: " + std::string(arg));
+    }
+    const std::string_view value = argv[++i];
+    if (arg == "--listen") {
+      options.address = value;
+    } else if (arg == "--index") {
+      options.indexPath = value;
+    } else if (arg == "--port") {
+      const auto port = ParseUnsigned(value);
+      if (!port || *port > 65535) return Fail("--port takes 0 to 65535, not " + std::string(value));
+      options.port = static_cast<std::uint16_t>(*port);
+    } else {
+      const auto threads = ParseUnsigned(value);
+      if (!threads || *threads < 1 || *threads > 64) return Fail("--threads takes 1 to 64");
+      options.threads = static_cast<int>(*threads);
+    }
+  }
+
+  // The server's threads inherit this mask, so the signals reach sigwait below.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  RaiseDescriptorLimit();
+
+  auto started = StartPoemService(options);
+  if (!started.service) return Fail(started.error);
+  const VerseIndex& index = started.service->index();
+  std::fprintf(stderr,
+               "cangtou-poemd: serving http://%s:%u/ with %d thread(s); index %s (%s, %u + %u lines)\n",
+               options.address.c_str(), started.service->port(), options.threads,
+               options.indexPath.c_str(), std::string(index.corpusVersion()).c_str(),
+               index.lineCount(5), index.lineCount(7));
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  started.service->Stop();
+  std::fprintf(stderr, "cangtou-poemd: stopped (%s)\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+  return 0;
+}
