@@ -35,12 +35,15 @@ ServiceStart StartPoemService(const ServiceOptions& options) {
     return result;
   }
   const VerseIndex& index = *parts->index;
-  ServerOptions server{
-      .address = options.address, .port = options.port, .threads = options.threads, .log = options.log};
+  ServerOptions server{.address = options.address,
+                       .port = options.port,
+                       .threads = options.threads,
+                       .log = options.log};
   parts->server = HttpServer::Start(
       server,
       [&index](std::string_view method, std::string_view target) {
-        return Respond(method, target, [&index](const PoemRequest& r) { return ComposePoem(index, r); });
+        return Respond(method, target,
+                       [&index](const PoemRequest& r) { return ComposePoem(index, r); });
       },
       &why);
   if (!parts->server) {

@@ -66,7 +66,8 @@ TEST(EmbeddedService, AMissingOrDamagedIndexIsAnErrorNotACrash) {
   std::filesystem::create_directories(dir);
   const auto damaged = dir / "damaged.idx";
   std::ofstream(damaged) << "this is not a verse index";
-  for (const std::string& path : {(dir / "missing.idx").string(), damaged.string(), std::string()}) {
+  for (const std::string& path :
+       {(dir / "missing.idx").string(), damaged.string(), std::string()}) {
     SCOPED_TRACE(path);
     const auto started = StartEmbeddedService(path);
     EXPECT_FALSE(started.service);

@@ -120,7 +120,8 @@ std::u32string NameCharacters(const std::string& arg) {
 void PrintPoem(const Poem& poem) {
   const std::size_t n = poem.lines.size();
   for (std::size_t i = 0; i < n; ++i) {
-    std::printf("%s%s\n", ToUtf8(poem.lines[i].text).c_str(), (i % 2 == 1 || i + 1 == n) ? "。" : "，");
+    std::printf("%s%s\n", ToUtf8(poem.lines[i].text).c_str(),
+                (i % 2 == 1 || i + 1 == n) ? "。" : "，");
   }
   std::printf("\n");
   for (const PoemLine& line : poem.lines) {
@@ -172,7 +173,9 @@ std::vector<std::string> Credits(const Text& page) {
 }
 
 int Remote(const Args& args) {
-  if (args.shaped) return Fail("--host sends the program's own request; --num, --type, --rhyme and --seed do not apply");
+  if (args.shaped)
+    return Fail(
+        "--host sends the program's own request; --num, --type, --rhyme and --seed do not apply");
   const Text page = FetchPoemPage(Utf8ToGbk(args.name), Utf8ToGbk(*args.host));
   if (page.empty()) return Fail("no answer from " + *args.host);
   const TextArray lines = CutPoemLines(page);
@@ -180,9 +183,11 @@ int Remote(const Args& args) {
   const std::vector<std::string> credits = Credits(page);
   if (args.json) {
     std::string j = "{\"host\":" + JsonString(*args.host) + ",\"lines\":[";
-    for (int i = 1; i <= Count(lines); ++i) j += (i > 1 ? "," : "") + JsonString(GbkToUtf8String(lines[i]));
+    for (int i = 1; i <= Count(lines); ++i)
+      j += (i > 1 ? "," : "") + JsonString(GbkToUtf8String(lines[i]));
     j += "],\"credits\":[";
-    for (std::size_t i = 0; i < credits.size(); ++i) j += (i > 0 ? "," : "") + JsonString(credits[i]);
+    for (std::size_t i = 0; i < credits.size(); ++i)
+      j += (i > 0 ? "," : "") + JsonString(credits[i]);
     std::printf("%s]}\n", j.c_str());
     return 0;
   }
@@ -211,7 +216,8 @@ int main(int argc, char** argv) {
 #ifdef CANGTOU_CLI_WITH_POEM
   return Remote(args);
 #else
-  return Fail("--host is not available in this build: it reads pages with the program's poem/ "
-              "library, which this build does not have");
+  return Fail(
+      "--host is not available in this build: it reads pages with the program's poem/ "
+      "library, which this build does not have");
 #endif
 }

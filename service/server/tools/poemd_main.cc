@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
       std::fputs(kUsage.data(), stdout);
       return 0;
     }
-    if (i + 1 >= argc || !(arg == "--listen" || arg == "--port" || arg == "--index" || arg == "--threads")) {
+    if (i + 1 >= argc ||
+        !(arg == "--listen" || arg == "--port" || arg == "--index" || arg == "--threads")) {
       std::fputs(kUsage.data(), stderr);
       return Fail("unknown or incomplete option: " + std::string(arg));
     }
@@ -110,11 +111,11 @@ int main(int argc, char** argv) {
   auto started = StartPoemService(options);
   if (!started.service) return Fail(started.error);
   const VerseIndex& index = started.service->index();
-  std::fprintf(stderr,
-               "cangtou-poemd: serving http://%s:%u/ with %d thread(s); index %s (%s, %u + %u lines)\n",
-               options.address.c_str(), started.service->port(), options.threads,
-               options.indexPath.c_str(), std::string(index.corpusVersion()).c_str(),
-               index.lineCount(5), index.lineCount(7));
+  std::fprintf(
+      stderr,
+      "cangtou-poemd: serving http://%s:%u/ with %d thread(s); index %s (%s, %u + %u lines)\n",
+      options.address.c_str(), started.service->port(), options.threads, options.indexPath.c_str(),
+      std::string(index.corpusVersion()).c_str(), index.lineCount(5), index.lineCount(7));
 
   int signal = 0;
   sigwait(&stopSignals, &signal);

@@ -1,0 +1,210 @@
+// cangtou-poemd and cangtou-cli as a user runs them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <chrono>
+#include <cstdio>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "service/server/tests/http_client.h"
+#include "service/server/tests/page_cut.h"
+
+namespace cangtou::poemsvc {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A program running with its standard error on a pipe.
+class Child {
+ public:
+  explicit Child(std::vector<std::string> args) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], 2);
+      close(fds[0]);
+      close(fds[1]);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    err_ = fds[0];
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (err_ >= 0) close(err_);
+  }
+
+  // Standard error read until it matches pattern or timeout passes.
+  std::string ReadUntil(const std::regex& pattern, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!std::regex_search(stderr_, pattern)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd p{err_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+      char buf[4096];
+      const ssize_t n = read(err_, buf, sizeof buf);
+      if (n <= 0) break;
+      stderr_.append(buf, static_cast<std::size_t>(n));
+    }
+    return stderr_;
+  }
+
+  // Standard error up to its end (the program has ended or ends within timeout).
+  std::string ReadAll(std::chrono::milliseconds timeout) {
+    static const std::regex never("[^\\s\\S]");  // matches nothing
+    return ReadUntil(never, timeout);
+  }
+
+  // The exit code once it ends, -1 if it was killed or does not end in time.
+  int Wait(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+  }
+  void Signal(int sig) { kill(pid_, sig); }
+
+ private:
+  pid_t pid_ = -1;
+  int err_ = -1;
+  std::string stderr_;
+};
+
+struct CliRun {
+  int exit;
+  std::string out;  // standard output and error together
+};
+
+CliRun RunCli(const std::string& args) {
+  const std::string command = std::string(CLI) + " " + args + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  CliRun run{-1, {}};
+  if (!p) return run;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
+  const int status = pclose(p);
+  run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(Poemd, ServesLogsAndStopsCleanlyOnEachSignal) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    Child poemd({POEMD, "--port", "0", "--index", FIXTURE_INDEX, "--threads", "2"});
+    const std::string banner = poemd.ReadUntil(std::regex("serving http://127.0.0.1:\\d+/"), 10s);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(banner, m, std::regex("127\\.0\\.0\\.1:(\\d+)/"))) << banner;
+    const auto port = static_cast<std::uint16_t>(std::stoi(m[1]));
+
+    testing::RawClient c(port);
+    ASSERT_TRUE(
+        c.Send(testing::Request("GET", "/fasong.php?w=%u5F20%u4E09%20&num=7&type=1&yayuntype=3")));
+    const auto r = c.Read(5s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(testing::CutLinesUtf8(r->body).size(), 4u);
+    EXPECT_NE(poemd.ReadUntil(std::regex("\"GET /fasong.php[^\"]*\" 200 "), 5s).find("200"),
+              std::string::npos);
+
+    poemd.Signal(sig);
+    EXPECT_EQ(poemd.Wait(5s), 0);
+    EXPECT_TRUE(c.WaitClosed(1s));
+  }
+}
+
+TEST(Poemd, SaysWhatIsWrongInsteadOfStarting) {
+  const struct {
+    std::vector<std::string> args;
+    int exit;
+    const char* says;
+  } rows[] = {
+      {{POEMD, "--help"}, 0, ""},
+      {{POEMD, "--index", "/nonexistent/verse.idx"}, 2, "verse index /nonexistent/verse.idx"},
+      {{POEMD, "--port", "70000"}, 2, "--port"},
+      {{POEMD, "--bogus", "1"}, 2, "unknown"},
+      {{POEMD, "--index", FIXTURE_INDEX, "--listen", "nowhere", "--port", "0"}, 2, "nowhere"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[1]);
+    Child poemd(row.args);
+    EXPECT_EQ(poemd.Wait(5s), row.exit);
+    EXPECT_NE(poemd.ReadAll(1s).find(row.says), std::string::npos);
+  }
+}
+
+TEST(Cli, PrintsThePoemWithItsCredits) {
+  const CliRun run = RunCli("张三 --seed 3 --index " FIXTURE_INDEX);
+  EXPECT_EQ(run.exit, 0) << run.out;
+  std::istringstream in(run.out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 9u) << run.out;
+  EXPECT_TRUE(lines[0].starts_with("张") && lines[0].ends_with("，")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("三") && lines[1].ends_with("。")) << lines[1];
+  EXPECT_EQ(lines[4], "");
+  for (int i = 5; i < 9; ++i)
+    EXPECT_TRUE(lines[static_cast<std::size_t>(i)].find("《") != std::string::npos)
+        << lines[static_cast<std::size_t>(i)];
+  // The same seed, the same poem.
+  EXPECT_EQ(RunCli("张三 --seed 3 --index " FIXTURE_INDEX).out, run.out);
+}
+
+TEST(Cli, JsonFollowsTheOptions) {
+  const CliRun run = RunCli("--json 李 --num 5 --type tail --rhyme even --index " FIXTURE_INDEX);
+  ASSERT_EQ(run.exit, 0) << run.out;
+  std::istringstream in(run.out);
+  boost::property_tree::ptree tree;
+  ASSERT_NO_THROW(boost::property_tree::read_json(in, tree)) << run.out;
+  EXPECT_EQ(tree.get<int>("num"), 5);
+  EXPECT_EQ(tree.get<std::string>("type"), "tail");
+  EXPECT_EQ(tree.get<std::string>("rhyme"), "even");
+  const auto& first = tree.get_child("lines").begin()->second;
+  EXPECT_EQ(first.get<int>("highlight"), 4);
+}
+
+TEST(Cli, RefusesWhatItCannotDo) {
+  const struct {
+    const char* args;
+    const char* says;
+  } rows[] = {
+      {"", "no name"},
+      {"'Li Na' --index " FIXTURE_INDEX, "请输入中文名字。"},
+      {"一二三四五六七八九十一二三四五六七 --index " FIXTURE_INDEX, "名字请不超过十六个字。"},
+      {"张 --num 6", "--num"},
+      {"张 --type side", "--type"},
+      {"张 --index /nonexistent.idx", "verse index"},
+      {"张 --host 127.0.0.1:1 --num 5", "--host"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args);
+    const CliRun run = RunCli(row.args);
+    EXPECT_EQ(run.exit, 2);
+    EXPECT_NE(run.out.find(row.says), std::string::npos) << run.out;
+  }
+}
+
+}  // namespace
+}  // namespace cangtou::poemsvc
