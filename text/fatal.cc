@@ -36,7 +36,7 @@ Text BuildRuntimeErrorReport(int code, const Text& message, int line, int site) 
   Text report = "运行时出错!"_gbk + crlf;
   if (code != 0) report += crlf + "错误代码："_gbk + IntToText(code) + crlf;
   if (!message.empty()) report += crlf + "错误信息："_gbk + message + crlf;
-  report += crlf + "出错位置：第"_gbk + IntToText(line) + "行，调用点"_gbk + IntToText(site) + crlf;
+  report += crlf + "出错位置：第"_gbk + IntToText(line) + "行，文件"_gbk + IntToText(site) + crlf;
   return report;
 }
 
