@@ -1,0 +1,20 @@
+-- The program's own request: 张三, seven characters, head, quatrain, with the
+-- headers it sends.
+wrk.method = "GET"
+wrk.path = "/fasong.php?w=%u5F20%u4E09%20&num=7&type=1&yayuntype=3"
+wrk.headers["Accept"] = "*/*"
+wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
+wrk.headers["Accept-Language"] = "zh-Hans-CN,zh-Hans;q=0.5"
+wrk.headers["User-Agent"] = "Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko"
+wrk.headers["Connection"] = "Keep-Alive"
+wrk.headers["Cache-Control"] = "no-cache"
+wrk.headers["Cookie"] = ""
+
+-- Count answers that are not 200, so a run that "served" errors shows it.
+local bad = 0
+response = function(status, headers, body)
+  if status ~= 200 then bad = bad + 1 end
+end
+done = function(summary, latency, requests)
+  io.write(string.format("non-200 answers: %d\n", bad))
+end
