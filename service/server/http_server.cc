@@ -1,5 +1,6 @@
 #include "service/server/http_server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>  // Boost 1.74's asio uses std::exchange without including it
 //
@@ -19,17 +20,32 @@ namespace http = beast::http;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
+// One event loop per thread, each connection on one loop for its life: no
+// locks between threads on the way of a request, and no strands needed.
 struct HttpServer::Impl {
-  Impl(const ServerOptions& o, RequestHandler h) : options(o), handler(std::move(h)) {}
+  using WorkGuard = net::executor_work_guard<net::io_context::executor_type>;
 
-  // Declared first so it goes last: its destruction drops the handlers still
-  // queued, and with them the connections they hold.
-  net::io_context ioc;
+  Impl(const ServerOptions& o, RequestHandler h, int loopCount)
+      : loops(MakeLoops(loopCount)), options(o), handler(std::move(h)) {
+    for (auto& loop : loops) guards.emplace_back(loop->get_executor());
+  }
+
+  static std::vector<std::unique_ptr<net::io_context>> MakeLoops(int n) {
+    std::vector<std::unique_ptr<net::io_context>> v;
+    for (int i = 0; i < n; ++i) v.push_back(std::make_unique<net::io_context>(1));
+    return v;
+  }
+
+  // Declared first so they go last: destroying a loop drops the handlers still
+  // queued on it, and with them the connections they hold.
+  std::vector<std::unique_ptr<net::io_context>> loops;
+  std::vector<WorkGuard> guards;  // idle loops keep running until Stop
   ServerOptions options;
   RequestHandler handler;
-  tcp::acceptor acceptor{ioc};
-  net::steady_timer acceptRetry{ioc};
+  tcp::acceptor acceptor{*loops.front()};
+  net::steady_timer acceptRetry{*loops.front()};
   std::vector<std::thread> threads;
+  std::size_t nextLoop = 0;  // touched by the accepting loop only
   std::uint16_t port = 0;
   std::atomic<bool> stopped{false};
 
@@ -180,7 +196,8 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 void HttpServer::Impl::Accept() {
-  acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+  net::io_context& loop = *loops[nextLoop++ % loops.size()];
+  acceptor.async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
     if (ec == net::error::operation_aborted || stopped) return;
     if (ec) {
       // Out of descriptors, most likely: pause instead of spinning on the error.
@@ -201,7 +218,7 @@ HttpServer::~HttpServer() { Stop(); }
 
 std::unique_ptr<HttpServer> HttpServer::Start(const ServerOptions& options, RequestHandler handler,
                                               std::string* error) {
-  auto impl = std::make_unique<Impl>(options, std::move(handler));
+  auto impl = std::make_unique<Impl>(options, std::move(handler), std::max(options.threads, 1));
   beast::error_code ec;
   const auto address = net::ip::make_address(options.address, ec);
   if (ec) {
@@ -223,8 +240,7 @@ std::unique_ptr<HttpServer> HttpServer::Start(const ServerOptions& options, Requ
     return nullptr;
   }
   impl->Accept();
-  const int n = options.threads < 1 ? 1 : options.threads;
-  for (int i = 0; i < n; ++i) impl->threads.emplace_back([ioc = &impl->ioc] { ioc->run(); });
+  for (auto& loop : impl->loops) impl->threads.emplace_back([l = loop.get()] { l->run(); });
   return std::unique_ptr<HttpServer>(new HttpServer(std::move(impl)));
 }
 
@@ -233,7 +249,7 @@ std::uint16_t HttpServer::port() const { return port_; }
 void HttpServer::Stop() {
   if (!impl_) return;
   impl_->stopped = true;
-  impl_->ioc.stop();
+  for (auto& loop : impl_->loops) loop->stop();
   for (auto& t : impl_->threads) t.join();
   impl_.reset();
 }

@@ -1,9 +1,9 @@
 #include "service/server/page.h"
 
+#include <algorithm>
 #include <string>
 
 #include "service/server/unicode.h"
-#include "text/codec.h"
 
 namespace cangtou::poemsvc {
 namespace {
@@ -55,8 +55,11 @@ std::string Credit(const PoemLine& line) {
 std::string HtmlEscape(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (char c : utf8) {
-    switch (c) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t special = std::min(utf8.find_first_of("&<>\"'", i), utf8.size());
+    out.append(utf8.substr(i, special - i));
+    if (special == utf8.size()) break;
+    switch (utf8[special]) {
       case '&':
         out += "&amp;";
         break;
@@ -69,12 +72,10 @@ std::string HtmlEscape(std::string_view utf8) {
       case '"':
         out += "&quot;";
         break;
-      case '\'':
-        out += "&#39;";
-        break;
       default:
-        out += c;
+        out += "&#39;";
     }
+    i = special + 1;
   }
   return out;
 }
@@ -102,7 +103,7 @@ Text RenderPoemPage(std::u32string_view name, const Poem& poem) {
   body += "</ol>\n";
   if (!poem.rhymeGroup.empty()) body += "<p>韵部：" + HtmlEscape(poem.rhymeGroup) + "</p>\n";
   body += "<p><a href=\"/\">再写一首</a></p>\n";
-  return Utf8ToGbk(Document("藏头诗 · " + nameUtf8, body));
+  return Text(ToGbk(Document("藏头诗 · " + nameUtf8, body)));
 }
 
 Text RenderMessagePage(std::string_view utf8Line, std::string_view utf8Detail) {
@@ -111,7 +112,7 @@ Text RenderMessagePage(std::string_view utf8Line, std::string_view utf8Detail) {
   body += "</div></li>\n</ul>\n";
   if (!utf8Detail.empty()) body += "<p>" + HtmlEscape(utf8Detail) + "</p>\n";
   body += "<p><a href=\"/\">返回</a></p>\n";
-  return Utf8ToGbk(Document("藏头诗", body));
+  return Text(ToGbk(Document("藏头诗", body)));
 }
 
 Text RenderFormPage() {
@@ -129,14 +130,14 @@ Text RenderFormPage() {
       "<p><button type=\"submit\">生成</button></p>\n"
       "</form>\n"
       "<p>诗句取自唐宋诗，每句注明出处。</p>\n";
-  return Utf8ToGbk(Document("藏头诗", kBody));
+  return Text(ToGbk(Document("藏头诗", kBody)));
 }
 
 Text RenderStatusPage(int status, std::string_view utf8Reason) {
   const std::string code = std::to_string(status);
   std::string body = "<h1>" + code + "</h1>\n<p>" + HtmlEscape(utf8Reason) + "</p>\n";
   body += "<p><a href=\"/\">返回首页</a></p>\n";
-  return Utf8ToGbk(Document(code, body));
+  return Text(ToGbk(Document(code, body)));
 }
 
 }  // namespace cangtou::poemsvc

@@ -132,10 +132,7 @@ bool IsGbkHan(char32_t c) {
       (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
   // GBK has no character outside the basic plane, so the extension blocks B and
   // later are Han but never GBK.
-  if (!han) return false;
-  std::string utf8;
-  AppendUtf8(utf8, c);
-  return Utf8ToGbk(utf8).size() == 2;
+  return han && HasTwoByteGbk(c);
 }
 
 std::u32string HanOnly(std::u32string_view s) {

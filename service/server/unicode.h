@@ -19,4 +19,15 @@ std::optional<std::u32string> FromUtf8(std::string_view s);
 // Lenient: each invalid byte becomes U+FFFD.
 std::u32string FromUtf8Lenient(std::string_view s);
 
+// UTF-8 to GBK (GB18030 for characters GBK lacks), as Utf8ToGbk of text/codec.h
+// gives it, invalid bytes becoming "?"; but each character of the basic plane
+// is converted once per process and then looked up, which makes a page several
+// times faster to encode than a pass through iconv.
+std::string ToGbk(std::string_view utf8);
+void AppendGbk(std::string& out, char32_t c);
+
+// True when GBK has a two-byte code for c (a character of the basic plane that
+// GBK holds, such as 张 or ，); false for ASCII and for what only GB18030 has.
+bool HasTwoByteGbk(char32_t c);
+
 }  // namespace cangtou::poemsvc

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -37,18 +38,54 @@ constexpr std::string_view kUsage =
     "\n"
     "Logs one line per request to standard error; stops on SIGINT or SIGTERM.\n";
 
-std::mutex logMutex;
+// The request log: lines gather in a buffer that is written out every 100 ms
+// or when it fills, which spares a system call per request under load.
+class RequestLog {
+ public:
+  RequestLog() : flusher_([this] { Run(); }) {}
+  ~RequestLog() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    flusher_.join();
+  }
 
-void LogLine(std::string_view line) {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  std::lock_guard lock(logMutex);
-  std::fprintf(stderr, "%s %.*s\n", stamp, static_cast<int>(line.size()), line.data());
-}
+  void Add(std::string_view line) {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char stamp[32];
+    const std::size_t n = std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ ", &tm);
+    std::lock_guard lock(mutex_);
+    buffer_.append(stamp, n).append(line) += '\n';
+    if (buffer_.size() >= kFlushAt) Flush();
+  }
+
+ private:
+  static constexpr std::size_t kFlushAt = 32 * 1024;
+
+  void Run() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      wake_.wait_for(lock, std::chrono::milliseconds(100));
+      Flush();
+    }
+  }
+  void Flush() {  // mutex_ held
+    if (buffer_.empty()) return;
+    std::fwrite(buffer_.data(), 1, buffer_.size(), stderr);
+    buffer_.clear();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::string buffer_;
+  bool stopping_ = false;
+  std::thread flusher_;  // last: starts once the rest is ready
+};
 
 // Each idle connection holds a descriptor; the soft limit is often 1024.
 void RaiseDescriptorLimit() {
@@ -67,10 +104,19 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Blocked before any thread starts: every thread inherits the mask, so the
+  // signals reach sigwait below and nowhere else.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
   ServiceOptions options{.indexPath = IndexBesideProgram(), .port = kDefaultPort};
   const unsigned cores = std::thread::hardware_concurrency();
   options.threads = cores == 0 ? 1 : static_cast<int>(cores < 8 ? cores : 8);
-  options.log = LogLine;
+  RequestLog requestLog;
+  options.log = [&requestLog](std::string_view line) { requestLog.Add(line); };
 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -99,12 +145,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The server's threads inherit this mask, so the signals reach sigwait below.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
   RaiseDescriptorLimit();
 
