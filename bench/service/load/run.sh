@@ -6,7 +6,7 @@
 #   3. start-up: time to the first answer and resident memory then.
 # usage: bench/service/load/run.sh [BUILD_DIR]   (default: build-release when it
 #        holds cangtou-poemd, as scripts/bench makes it, else build)
-# env:   DURATION=10 CONNECTIONS=64 WRK_THREADS=2 IDLE=1000 INDEX=BUILD_DIR/bin/verse.idx
+# env:   DURATION=10 CONNECTIONS=64 WRK_THREADS=2 IDLE=1000 ROUNDS=2 INDEX=BUILD_DIR/bin/verse.idx
 # wrk and nginx are benchmark tools only: installed here, not by install-deps.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,6 +20,7 @@ duration=${DURATION:-10}
 connections=${CONNECTIONS:-64}
 wrk_threads=${WRK_THREADS:-2}
 idle=${IDLE:-1000}
+rounds=${ROUNDS:-2}
 poemd_port=${POEMD_PORT:-18765}
 nginx_port=${NGINX_PORT:-18766}
 
@@ -114,11 +115,15 @@ with_idle() {  # port
   printf '%s; %s' "$r" "$(tail -n 1 "$tmp/idle-$1.txt")"
 }
 
-echo "page: $page_bytes bytes; wrk -t$wrk_threads -c$connections -d${duration}s; $(nproc) cores"
-echo "cangtou-poemd:               $(rps "$poemd_port")"
-echo "nginx (static, same size):   $(rps "$nginx_port")"
-echo "cangtou-poemd, $idle idle:   $(with_idle "$poemd_port")"
-echo "nginx, $idle idle:           $(with_idle "$nginx_port")"
+echo "page: $page_bytes bytes; wrk -t$wrk_threads -c$connections -d${duration}s; $(nproc) cores; $rounds round(s)"
+# Alternating rounds, so a neighbour's burst on a shared machine hits both sides.
+for round in $(seq "$rounds"); do
+  echo "round $round"
+  echo "  cangtou-poemd:               $(rps "$poemd_port")"
+  echo "  nginx (static, same size):   $(rps "$nginx_port")"
+  echo "  cangtou-poemd, $idle idle:   $(with_idle "$poemd_port")"
+  echo "  nginx, $idle idle:           $(with_idle "$nginx_port")"
+done
 echo "cangtou-poemd resident after the load: $(awk '/VmRSS/ {printf "%.1f MiB", $2 / 1024}' /proc/$poemd_pid/status)"
 kill "$poemd_pid"
 python3 "$here/startup.py" "$poemd" "$index" "$poemd_port" 5
