@@ -88,9 +88,15 @@ class Composer {
         length_(req.lineLength == 5 ? 5 : 7),
         rng_{req.seed ? *req.seed : FreshSeed()} {
     switch (req.placement) {
-      case Placement::kHead: position_ = 0; break;
-      case Placement::kTail: position_ = length_ - 1; break;
-      case Placement::kMiddle: position_ = length_ == 5 ? 2 : 3; break;
+      case Placement::kHead:
+        position_ = 0;
+        break;
+      case Placement::kTail:
+        position_ = length_ - 1;
+        break;
+      case Placement::kMiddle:
+        position_ = length_ == 5 ? 2 : 3;
+        break;
     }
   }
 

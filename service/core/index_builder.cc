@@ -204,7 +204,9 @@ struct Unihan {
             char32_t v = 0;
             for (; i < value.size(); ++i) {
               const char h = value[i];
-              const int d = h >= '0' && h <= '9' ? h - '0' : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+              const int d = h >= '0' && h <= '9'   ? h - '0'
+                            : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                                   : -1;
               if (d < 0) break;
               v = v * 16 + static_cast<char32_t>(d);
             }
@@ -428,8 +430,9 @@ class Builder {
       if (auto it = unihan_.mandarin.find(cp); it != unihan_.mandarin.end()) pinyin = it->second;
       info[slot].rhyme = static_cast<std::uint8_t>(RhymeClassOfPinyin(pinyin));
       const auto [level, oblique] = toneCounts_[slot];
-      Tone t = level > oblique ? Tone::kLevel : oblique > level ? Tone::kOblique
-                                                                : MandarinToneOfPinyin(pinyin);
+      Tone t = level > oblique   ? Tone::kLevel
+               : oblique > level ? Tone::kOblique
+                                 : MandarinToneOfPinyin(pinyin);
       info[slot].tone = static_cast<std::uint8_t>(t);
     }
 
@@ -458,7 +461,9 @@ class Builder {
       std::sort(sorted.begin(), sorted.end());
       for (std::size_t b = 0; b < sorted.size();) {
         std::size_t e = b;
-        while (e < sorted.size() && (sorted[e] >> fmt::kRhymeShift) == (sorted[b] >> fmt::kRhymeShift)) ++e;
+        while (e < sorted.size() &&
+               (sorted[e] >> fmt::kRhymeShift) == (sorted[b] >> fmt::kRhymeShift))
+          ++e;
         const std::size_t count = e - b, take = std::min<std::size_t>(count, 2048);
         for (std::size_t k = 0; k < take; ++k) filler[l].push_back(sorted[b + k * count / take]);
         b = e;
@@ -509,14 +514,21 @@ class Builder {
       const void* data;
       std::size_t size;
     };
-    auto bytes = [](const auto& v) {
-      return Part{v.data(), v.size() * sizeof(*v.data())};
-    };
-    const Part parts[fmt::kSectionCount] = {
-        {text_[0].data(), text_[0].size()}, {text_[1].data(), text_[1].size()},
-        bytes(poemOf[0]), bytes(poemOf[1]), bytes(starts), bytes(postings), bytes(listStart),
-        bytes(filler[0]), bytes(filler[1]), bytes(poems), bytes(strings_.blob()), bytes(info),
-        bytes(gbk_.toUnicode), bytes(forms)};
+    auto bytes = [](const auto& v) { return Part{v.data(), v.size() * sizeof(*v.data())}; };
+    const Part parts[fmt::kSectionCount] = {{text_[0].data(), text_[0].size()},
+                                            {text_[1].data(), text_[1].size()},
+                                            bytes(poemOf[0]),
+                                            bytes(poemOf[1]),
+                                            bytes(starts),
+                                            bytes(postings),
+                                            bytes(listStart),
+                                            bytes(filler[0]),
+                                            bytes(filler[1]),
+                                            bytes(poems),
+                                            bytes(strings_.blob()),
+                                            bytes(info),
+                                            bytes(gbk_.toUnicode),
+                                            bytes(forms)};
     std::uint64_t offset = (sizeof h + 7) / 8 * 8;
     for (int s = 0; s < fmt::kSectionCount; ++s) {
       h.sections[s] = {offset, parts[s].size};
@@ -530,8 +542,10 @@ class Builder {
     std::uint64_t written = sizeof h;
     static const char zeros[8] = {};
     for (int s = 0; ok && s < fmt::kSectionCount; ++s) {
-      ok = std::fwrite(zeros, 1, h.sections[s].offset - written, f) == h.sections[s].offset - written;
-      if (ok && parts[s].size) ok = std::fwrite(parts[s].data, 1, parts[s].size, f) == parts[s].size;
+      ok = std::fwrite(zeros, 1, h.sections[s].offset - written, f) ==
+           h.sections[s].offset - written;
+      if (ok && parts[s].size)
+        ok = std::fwrite(parts[s].data, 1, parts[s].size, f) == parts[s].size;
       written = h.sections[s].offset + parts[s].size;
     }
     ok = (std::fclose(f) == 0) && ok;
@@ -568,8 +582,8 @@ class Builder {
   // other forms to try (itself, its traditional form, Unihan variants).
   std::vector<fmt::NameForm> NameForms() const {
     static constexpr std::pair<char32_t, char32_t> kRanges[] = {
-        {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0x20000, 0x2A6DF},
-        {0x2A700, 0x2EBEF}, {0x30000, 0x3134F}};
+        {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xF900, 0xFAFF},
+        {0x20000, 0x2A6DF}, {0x2A700, 0x2EBEF}, {0x30000, 0x3134F}};
     std::vector<char32_t> cps;
     std::vector<std::string> pieces;
     for (auto [lo, hi] : kRanges)
@@ -597,7 +611,8 @@ class Builder {
         if (!g) continue;
         if (!f.primary) {
           f.primary = g;
-        } else if (g != f.primary && nv < 3 && std::find(f.variants, f.variants + nv, g) == f.variants + nv) {
+        } else if (g != f.primary && nv < 3 &&
+                   std::find(f.variants, f.variants + nv, g) == f.variants + nv) {
           f.variants[nv++] = g;
         }
       }

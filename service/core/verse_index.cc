@@ -116,8 +116,8 @@ std::span<const std::uint32_t> VerseIndex::Postings(int lineLength, int position
   if (list < 0 || slot < 0) return {};
   const std::uint32_t* table =
       section<std::uint32_t>(format::kStarts).data() + list * (format::kSlotCount + 1);
-  const std::uint32_t* all =
-      section<std::uint32_t>(format::kPostings).data() + section<std::uint32_t>(format::kListStart)[list];
+  const std::uint32_t* all = section<std::uint32_t>(format::kPostings).data() +
+                             section<std::uint32_t>(format::kListStart)[list];
   return {all + table[slot], all + table[slot + 1]};
 }
 
@@ -131,9 +131,9 @@ std::span<const std::uint16_t> VerseIndex::LineCodes(int lineLength, std::uint32
                                                      std::uint16_t (&buffer)[7]) const {
   const int l = LengthIndex(lineLength);
   if (l < 0 || line >= header().lineCount[l]) return {};
-  const unsigned char* p =
-      base_ + header().sections[l == 0 ? format::kText5 : format::kText7].offset +
-      std::size_t{line} * static_cast<std::size_t>(lineLength) * 2;
+  const unsigned char* p = base_ +
+                           header().sections[l == 0 ? format::kText5 : format::kText7].offset +
+                           std::size_t{line} * static_cast<std::size_t>(lineLength) * 2;
   for (int i = 0; i < lineLength; ++i)
     buffer[i] = static_cast<std::uint16_t>(p[2 * i] << 8 | p[2 * i + 1]);
   return {buffer, static_cast<std::size_t>(lineLength)};
@@ -142,7 +142,8 @@ std::span<const std::uint16_t> VerseIndex::LineCodes(int lineLength, std::uint32
 VerseIndex::Attribution VerseIndex::AttributionOf(int lineLength, std::uint32_t line) const {
   const int l = LengthIndex(lineLength);
   if (l < 0 || line >= header().lineCount[l]) return {};
-  const std::uint32_t poem = section<std::uint32_t>(l == 0 ? format::kPoemOf5 : format::kPoemOf7)[line];
+  const std::uint32_t poem =
+      section<std::uint32_t>(l == 0 ? format::kPoemOf5 : format::kPoemOf7)[line];
   auto poems = section<format::PoemRecord>(format::kPoems);
   if (poem >= poems.size()) return {};
   auto strings = section<char>(format::kStrings);

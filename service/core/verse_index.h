@@ -20,7 +20,7 @@ namespace cangtou::poemsvc {
 
 // The forms a typed character is looked up by, as GBK codes.
 struct CharForms {
-  std::uint16_t primary = 0;          // the form the corpus files it under; 0 when none in GBK
+  std::uint16_t primary = 0;              // the form the corpus files it under; 0 when none in GBK
   std::uint16_t variants[3] = {0, 0, 0};  // other forms to try, 0 = none
 };
 

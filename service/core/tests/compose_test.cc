@@ -38,8 +38,8 @@ TEST_P(PlacementTest, EveryCharacterAtItsPlace) {
   const auto& c = GetParam();
   const std::u32string name = U"山月春风白云流水";
   for (std::uint64_t seed = 1; seed <= 20; ++seed) {
-    Poem poem = ComposePoem(Fixture(), {.name = name, .lineLength = c.length,
-                                        .placement = c.placement, .seed = seed});
+    Poem poem = ComposePoem(
+        Fixture(), {.name = name, .lineLength = c.length, .placement = c.placement, .seed = seed});
     SCOPED_TRACE(Show(poem));
     ASSERT_EQ(poem.lines.size(), name.size());
     const int pos = PositionOf(c.placement, c.length);
@@ -56,15 +56,14 @@ TEST_P(PlacementTest, EveryCharacterAtItsPlace) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllPlaces, PlacementTest,
-    ::testing::Values(PlacementCase{"head5", 5, Placement::kHead},
-                      PlacementCase{"head7", 7, Placement::kHead},
-                      PlacementCase{"tail5", 5, Placement::kTail},
-                      PlacementCase{"tail7", 7, Placement::kTail},
-                      PlacementCase{"middle5", 5, Placement::kMiddle},
-                      PlacementCase{"middle7", 7, Placement::kMiddle}),
-    [](const auto& param) { return std::string(param.param.label); });
+INSTANTIATE_TEST_SUITE_P(AllPlaces, PlacementTest,
+                         ::testing::Values(PlacementCase{"head5", 5, Placement::kHead},
+                                           PlacementCase{"head7", 7, Placement::kHead},
+                                           PlacementCase{"tail5", 5, Placement::kTail},
+                                           PlacementCase{"tail7", 7, Placement::kTail},
+                                           PlacementCase{"middle5", 5, Placement::kMiddle},
+                                           PlacementCase{"middle7", 7, Placement::kMiddle}),
+                         [](const auto& param) { return std::string(param.param.label); });
 
 // Whether the index has a line for c at pos ending as asked (rhyme 0: any).
 bool HasLine(const VerseIndex& index, int length, int pos, char32_t c, int rhyme, Tone tone) {
@@ -88,8 +87,8 @@ TEST(ComposePoem, KeepsTheRhymeSchemeWhereverTheIndexAllows) {
     for (int length : {5, 7}) {
       for (const auto& name : names) {
         for (std::uint64_t seed = 1; seed <= 10; ++seed) {
-          Poem poem = ComposePoem(index, {.name = name, .lineLength = length, .rhyme = scheme,
-                                          .seed = seed});
+          Poem poem = ComposePoem(
+              index, {.name = name, .lineLength = length, .rhyme = scheme, .seed = seed});
           SCOPED_TRACE(Show(poem));
           ASSERT_FALSE(poem.rhymeGroup.empty());
           int cls = 0;
@@ -152,8 +151,9 @@ TEST(ComposePoem, ShortNamesStillMakeAQuatrain) {
 TEST(ComposePoem, NeverRepeatsALine) {
   for (int length : {5, 7}) {
     for (std::uint64_t seed = 1; seed <= 30; ++seed) {
-      Poem poem = ComposePoem(Fixture(), {.name = U"天天天天天天天天天天天天天天天天",
-                                          .lineLength = length, .seed = seed});
+      Poem poem = ComposePoem(
+          Fixture(),
+          {.name = U"天天天天天天天天天天天天天天天天", .lineLength = length, .seed = seed});
       SCOPED_TRACE(Show(poem));
       ASSERT_EQ(poem.lines.size(), 16u);
       std::set<std::u32string> seen;
@@ -225,8 +225,8 @@ TEST(ComposePoem, AdaptsARealLineWhenNothingElseHasTheCharacter) {
   const VerseIndex& index = Fixture();
   for (Placement placement : {Placement::kHead, Placement::kTail, Placement::kMiddle}) {
     for (int length : {5, 7}) {
-      Poem poem = ComposePoem(index, {.name = U"她们", .lineLength = length,
-                                      .placement = placement, .seed = 9});
+      Poem poem = ComposePoem(
+          index, {.name = U"她们", .lineLength = length, .placement = placement, .seed = 9});
       SCOPED_TRACE(Show(poem));
       const int pos = PositionOf(placement, length);
       for (int i = 0; i < 2; ++i) {
