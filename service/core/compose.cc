@@ -194,11 +194,17 @@ class Composer {
   }
 
   // The GBK forms to try for a name character: primary first.
-  static std::vector<std::uint16_t> Forms(const CharForms& f) {
-    std::vector<std::uint16_t> out;
-    if (f.primary) out.push_back(f.primary);
+  struct FormList {
+    std::array<std::uint16_t, 4> codes{};
+    std::size_t n = 0;
+    const std::uint16_t* begin() const { return codes.data(); }
+    const std::uint16_t* end() const { return codes.data() + n; }
+  };
+  static FormList Forms(const CharForms& f) {
+    FormList out;
+    if (f.primary) out.codes[out.n++] = f.primary;
     for (std::uint16_t v : f.variants)
-      if (v) out.push_back(v);
+      if (v) out.codes[out.n++] = v;
     return out;
   }
 
