@@ -250,11 +250,14 @@ class Composer {
     const Want w = position_ == length_ - 1 ? Want{} : want;
     std::array<ClassRange, 6> ladder;
     const int rungs = Ladder(w, ladder);
+    // A real line with the character itself beats any rung of the fallbacks.
     for (int k = 0; k < rungs; ++k) {
       if (Pick(Range(index_.Postings(length_, position_, forms.primary), ladder[k]), length_, c)) {
         c.source = LineSource::kVerbatim;
         return c;
       }
+    }
+    for (int k = 0; k < rungs; ++k) {
       for (std::uint16_t v : forms.variants) {
         if (v && Pick(Range(index_.Postings(length_, position_, v), ladder[k]), length_, c)) {
           c.codes[position_] = forms.primary;
