@@ -216,8 +216,11 @@ class Composer {
   }
 
   // A random unused line from the range, cut to the poem's length (its last
-  // characters) when it is longer.
-  bool Pick(std::span<const std::uint32_t> range, int fromLength, Chosen& out) {
+  // characters) when it is longer, with `put` (when not 0) at the name's
+  // position. Unused means its text as shown: two lines that differ only
+  // where the name's character goes would show the same.
+  bool Pick(std::span<const std::uint32_t> range, int fromLength, Chosen& out,
+            std::uint16_t put = 0) {
     if (range.empty()) return false;
     const std::size_t start = rng_.Below(range.size());
     for (std::size_t k = 0; k < range.size(); ++k) {
@@ -227,6 +230,7 @@ class Composer {
       if (codes.empty()) continue;
       Codes cut{};
       std::copy(codes.end() - length_, codes.end(), cut.begin());
+      if (put) cut[position_] = put;
       if (Used(cut, length_)) continue;
       out.codes = cut;
       out.length = length_;
@@ -259,8 +263,8 @@ class Composer {
     }
     for (int k = 0; k < rungs; ++k) {
       for (std::uint16_t v : forms.variants) {
-        if (v && Pick(Range(index_.Postings(length_, position_, v), ladder[k]), length_, c)) {
-          c.codes[position_] = forms.primary;
+        if (v && Pick(Range(index_.Postings(length_, position_, v), ladder[k]), length_, c,
+                      forms.primary)) {
           c.source = LineSource::kVariant;
           return c;
         }
@@ -269,8 +273,7 @@ class Composer {
     if (length_ == 5) {
       for (int k = 0; k < rungs; ++k) {
         for (std::uint16_t g : Forms(forms)) {
-          if (Pick(Range(index_.Postings(7, position_ + 2, g), ladder[k]), 7, c)) {
-            c.codes[position_] = forms.primary;
+          if (Pick(Range(index_.Postings(7, position_ + 2, g), ladder[k]), 7, c, forms.primary)) {
             c.source = LineSource::kTrimmed;
             return c;
           }
@@ -280,16 +283,25 @@ class Composer {
     return Adapted(forms.primary, want);
   }
 
-  // A real line with the character put in place: one whose own character
-  // there has the same tone, so the line's tone pattern survives; at the
-  // tail one whose end also shares the character's rhyme class.
+  // A real line with the character put in place. First a line of one of
+  // its donors (a same-meaning variant, or a character of the same syllable
+  // and tone, so sound, tone pattern and rhyme survive); else any line whose
+  // own character there has the same tone; at the tail one whose end also
+  // shares the character's rhyme class.
   Chosen Adapted(std::uint16_t g, const Want& want) {
-    const Tone tone = index_.ToneOf(g);
-    const Want w = position_ == length_ - 1 ? Want{index_.RhymeOf(g), tone} : want;
+    const bool tail = position_ == length_ - 1;
     std::array<ClassRange, 6> ladder;
-    const int rungs = Ladder(w, ladder);
-    auto filler = index_.Filler(length_);
+    int rungs = Ladder(tail ? Want{} : want, ladder);
     Chosen c;
+    c.highlight = position_;
+    c.source = LineSource::kAdapted;
+    for (std::uint16_t d : index_.DonorsOf(g))
+      for (int k = 0; k < rungs; ++k)
+        if (Pick(Range(index_.Postings(length_, position_, d), ladder[k]), length_, c, g)) return c;
+
+    const Tone tone = index_.ToneOf(g);
+    rungs = Ladder(tail ? Want{index_.RhymeOf(g), tone} : want, ladder);
+    auto filler = index_.Filler(length_);
     for (int k = 0; k < rungs; ++k) {
       auto range = Range(filler, ladder[k]);
       if (range.empty()) continue;

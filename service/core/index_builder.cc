@@ -182,6 +182,7 @@ class OpenCC {
 struct Unihan {
   std::unordered_map<char32_t, std::string> mandarin;  // first reading
   std::unordered_map<char32_t, std::vector<char32_t>> variants;
+  std::unordered_map<char32_t, std::vector<char32_t>> semantic;
 
   bool Load(const fs::path& dir, std::string* error) {
     auto readings = ReadUnihan(dir, "Unihan_Readings.txt");
@@ -191,31 +192,34 @@ struct Unihan {
       if (field == "kMandarin") mandarin[cp] = std::string(value.substr(0, value.find(' ')));
     });
     if (vars) {
-      // Other writings of the same character only; same-meaning variants
-      // (他 for 她) would put another word in the line.
-      static constexpr std::string_view kFields[] = {"kSimplifiedVariant", "kTraditionalVariant",
-                                                     "kZVariant"};
-      for (std::string_view wanted : kFields) {
-        ForEach(*vars, [&](char32_t cp, std::string_view field, std::string_view value) {
-          if (field != wanted) return;
-          std::size_t i = 0;
-          while ((i = value.find("U+", i)) != std::string_view::npos) {
-            i += 2;
-            char32_t v = 0;
-            for (; i < value.size(); ++i) {
-              const char h = value[i];
-              const int d = h >= '0' && h <= '9'   ? h - '0'
-                            : h >= 'A' && h <= 'F' ? h - 'A' + 10
-                                                   : -1;
-              if (d < 0) break;
-              v = v * 16 + static_cast<char32_t>(d);
-            }
-            if (v && v != cp) variants[cp].push_back(v);
-          }
-        });
-      }
+      // Other writings of the same character are forms to look it up by;
+      // same-meaning variants (他 for 她) are another word, so they only lend
+      // their lines to be adapted.
+      Collect(*vars, {"kSimplifiedVariant", "kTraditionalVariant", "kZVariant"}, variants);
+      Collect(*vars, {"kSemanticVariant", "kSpecializedSemanticVariant"}, semantic);
     }
     return true;
+  }
+
+  static void Collect(std::string_view text, std::initializer_list<std::string_view> fields,
+                      std::unordered_map<char32_t, std::vector<char32_t>>& out) {
+    for (std::string_view wanted : fields) {
+      ForEach(text, [&](char32_t cp, std::string_view field, std::string_view value) {
+        if (field != wanted) return;
+        std::size_t i = 0;
+        while ((i = value.find("U+", i)) != std::string_view::npos) {
+          i += 2;
+          char32_t v = 0;
+          for (; i < value.size(); ++i) {
+            const char h = value[i];
+            const int d = h >= '0' && h <= '9' ? h - '0' : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+            if (d < 0) break;
+            v = v * 16 + static_cast<char32_t>(d);
+          }
+          if (v && v != cp) out[cp].push_back(v);
+        }
+      });
+    }
   }
 
   template <typename F>
@@ -490,6 +494,7 @@ class Builder {
     }
 
     std::vector<fmt::NameForm> forms = NameForms();
+    std::vector<std::uint16_t> donors = Donors();
 
     fmt::Header h{};
     std::memcpy(h.magic, fmt::kMagic, sizeof h.magic);
@@ -528,7 +533,8 @@ class Builder {
                                             bytes(strings_.blob()),
                                             bytes(info),
                                             bytes(gbk_.toUnicode),
-                                            bytes(forms)};
+                                            bytes(forms),
+                                            bytes(donors)};
     std::uint64_t offset = (sizeof h + 7) / 8 * 8;
     for (int s = 0; s < fmt::kSectionCount; ++s) {
       h.sections[s] = {offset, parts[s].size};
@@ -576,6 +582,50 @@ class Builder {
   std::uint16_t HanGbk(char32_t cp) const { return IsHan(cp) ? gbk_.Gbk(cp) : 0; }
 
   static char32_t Single(const std::vector<char32_t>& v) { return v.size() == 1 ? v[0] : 0; }
+
+  // For every character, up to kDonorCount others whose lines may be
+  // adapted to it: its same-meaning variants, then the characters read with
+  // the same Mandarin syllable and tone (so the line's sound and rhyme
+  // survive the change), the ones with the most lines first.
+  std::vector<std::uint16_t> Donors() const {
+    std::vector<std::uint32_t> lineCount(fmt::kSlotCount, 0);
+    for (int l = 0; l < 2; ++l) {
+      const int n = l == 0 ? 5 : 7;
+      for (std::uint32_t i = 0; i < lines_[l].size(); ++i)
+        for (int k : {0, n / 2, n - 1}) ++lineCount[fmt::SlotOfGbk(CodeAt(l, i, k))];
+    }
+    std::unordered_map<std::string, std::vector<int>> bySyllable;
+    for (int slot = 0; slot < fmt::kSlotCount; ++slot) {
+      const char32_t cp = gbk_.toUnicode[slot];
+      if (!cp || !IsHan(cp) || !lineCount[slot]) continue;
+      if (auto it = unihan_.mandarin.find(cp); it != unihan_.mandarin.end())
+        bySyllable[it->second].push_back(slot);
+    }
+    for (auto& [syllable, slots] : bySyllable)
+      std::stable_sort(slots.begin(), slots.end(),
+                       [&](int a, int b) { return lineCount[a] > lineCount[b]; });
+    std::vector<std::uint16_t> out(std::size_t{fmt::kSlotCount} * fmt::kDonorCount, 0);
+    for (int slot = 0; slot < fmt::kSlotCount; ++slot) {
+      const char32_t cp = gbk_.toUnicode[slot];
+      if (!cp || !IsHan(cp)) continue;
+      std::uint16_t* d =
+          out.data() + std::size_t{static_cast<std::size_t>(slot)} * fmt::kDonorCount;
+      int n = 0;
+      auto add = [&](int from) {
+        const std::uint16_t g = fmt::GbkOfSlot(from);
+        if (n < fmt::kDonorCount && from != slot && lineCount[from] &&
+            std::find(d, d + n, g) == d + n)
+          d[n++] = g;
+      };
+      if (auto it = unihan_.semantic.find(cp); it != unihan_.semantic.end())
+        for (char32_t v : it->second)
+          if (const std::uint16_t g = HanGbk(v)) add(fmt::SlotOfGbk(g));
+      if (auto it = unihan_.mandarin.find(cp); it != unihan_.mandarin.end())
+        if (auto same = bySyllable.find(it->second); same != bySyllable.end())
+          for (int other : same->second) add(other);
+    }
+    return out;
+  }
 
   // For every Han code point with a GBK form: the form the corpus files it
   // under (its OpenCC simplified form, as the lines were converted) and

@@ -11,7 +11,8 @@
 namespace cangtou::poemsvc::format {
 
 inline constexpr char kMagic[8] = {'C', 'T', 'V', 'E', 'R', 'S', 'E', '1'};
-inline constexpr std::uint32_t kFormatVersion = 1;
+inline constexpr std::uint32_t kFormatVersion = 2;
+inline constexpr int kDonorCount = 8;
 
 inline constexpr int kLeadFirst = 0x81, kLeadLast = 0xFE;
 inline constexpr int kTrailFirst = 0x40, kTrailLast = 0xFE;
@@ -80,6 +81,7 @@ enum Section : int {
   kCharInfo,      // CharInfo per slot
   kGbkToUnicode,  // u32 per slot, 0 when the slot holds no character
   kNameForms,     // NameForm, sorted by code point: how a typed character is looked up
+  kDonors,        // per slot kDonorCount GBK codes (0 = none): whose lines to adapt to it
   kSectionCount
 };
 

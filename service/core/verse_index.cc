@@ -82,7 +82,8 @@ std::optional<VerseIndex> VerseIndex::Open(const std::string& path, std::string*
       !need(kPoems, std::uint64_t{h.poemCount} * sizeof(PoemRecord)) ||
       !need(kCharInfo, std::uint64_t{kSlotCount} * sizeof(CharInfo)) ||
       !need(kGbkToUnicode, std::uint64_t{kSlotCount} * 4) ||
-      !need(kNameForms, std::uint64_t{h.nameFormCount} * sizeof(NameForm)))
+      !need(kNameForms, std::uint64_t{h.nameFormCount} * sizeof(NameForm)) ||
+      !need(kDonors, std::uint64_t{kSlotCount} * kDonorCount * 2))
     return bad("section sizes disagree with the counts");
   // Posting ranges must stay inside their lists, so a lookup never reads
   // past them; the tables are small, so check them all once.
@@ -172,6 +173,17 @@ char32_t VerseIndex::ToUnicode(std::uint16_t gbk) const {
   const int slot = format::SlotOfGbk(gbk);
   if (slot < 0) return 0;
   return section<std::uint32_t>(format::kGbkToUnicode)[slot];
+}
+
+std::span<const std::uint16_t> VerseIndex::DonorsOf(std::uint16_t gbk) const {
+  const int slot = format::SlotOfGbk(gbk);
+  if (slot < 0) return {};
+  auto all =
+      section<std::uint16_t>(format::kDonors)
+          .subspan(static_cast<std::size_t>(slot) * format::kDonorCount, format::kDonorCount);
+  std::size_t n = 0;
+  while (n < all.size() && all[n]) ++n;
+  return all.first(n);
 }
 
 CharForms VerseIndex::FormsOf(char32_t codePoint) const {

@@ -148,18 +148,22 @@ TEST(ComposePoem, ShortNamesStillMakeAQuatrain) {
   }
 }
 
+// Also where fallbacks put the character into borrowed lines: two borrowed
+// lines that differ only there would show the same.
 TEST(ComposePoem, NeverRepeatsALine) {
-  for (int length : {5, 7}) {
-    for (std::uint64_t seed = 1; seed <= 30; ++seed) {
-      Poem poem = ComposePoem(
-          Fixture(),
-          {.name = U"天天天天天天天天天天天天天天天天", .lineLength = length, .seed = seed});
-      SCOPED_TRACE(Show(poem));
-      ASSERT_EQ(poem.lines.size(), 16u);
-      std::set<std::u32string> seen;
-      for (const auto& l : poem.lines) {
-        EXPECT_TRUE(seen.insert(l.text).second) << Utf8(l.text);
-        EXPECT_EQ(l.text[0], U'天');
+  const std::u32string names[] = {U"天天天天天天天天天天天天天天天天", U"她她她她她她", U"又又又又",
+                                  U"着着着着"};
+  for (const auto& name : names) {
+    for (int length : {5, 7}) {
+      for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+        Poem poem = ComposePoem(Fixture(), {.name = name, .lineLength = length, .seed = seed});
+        SCOPED_TRACE(Show(poem));
+        ASSERT_EQ(poem.lines.size(), name.size());
+        std::set<std::u32string> seen;
+        for (const auto& l : poem.lines) {
+          EXPECT_TRUE(seen.insert(l.text).second) << Utf8(l.text);
+          EXPECT_EQ(l.text[0], name[0]);
+        }
       }
     }
   }
@@ -240,6 +244,32 @@ TEST(ComposePoem, AdaptsARealLineWhenNothingElseHasTheCharacter) {
       }
     }
   }
+}
+
+TEST(ComposePoem, AdaptsTheLineOfASameMeaningOrSameSoundCharacterFirst) {
+  const VerseIndex& index = Fixture();
+  ASSERT_TRUE(index.Postings(5, 0, Gbk(index, U'她')).empty());
+  Poem poem = ComposePoem(index, {.name = U"她", .lineLength = 5, .seed = 4});
+  SCOPED_TRACE(Show(poem));
+  EXPECT_EQ(poem.lines[0].text, U"她山多美石");
+  EXPECT_EQ(poem.lines[0].author, "测试戊");
+  EXPECT_TRUE(poem.lines[0].adapted);
+
+  // 站 has no line; 战 (zhàn) lends one, so only the first character differs.
+  ASSERT_TRUE(index.Postings(5, 0, Gbk(index, U'站')).empty());
+  std::set<std::u32string> zhan;
+  for (std::uint32_t p : index.Postings(5, 0, Gbk(index, U'战'))) {
+    std::uint16_t buf[7];
+    std::u32string t;
+    for (std::uint16_t g : index.LineCodes(5, p & format::kLineMask, buf)) t += index.ToUnicode(g);
+    zhan.insert(t.substr(1));
+  }
+  ASSERT_FALSE(zhan.empty());
+  Poem z = ComposePoem(index, {.name = U"站", .lineLength = 5, .seed = 4});
+  SCOPED_TRACE(Show(z));
+  EXPECT_TRUE(z.lines[0].adapted);
+  EXPECT_EQ(z.lines[0].text[0], U'站');
+  EXPECT_TRUE(zhan.contains(z.lines[0].text.substr(1)));
 }
 
 // A character with no GBK form cannot be shown on the page: its line is an

@@ -145,5 +145,21 @@ TEST(VerseIndex, TypedFormsFindTheSimplifiedCharacter) {
   EXPECT_EQ(index.FormsOf(0x2000B).primary, 0);  // no GBK form
 }
 
+// Lines lent to a character that has none: its same-meaning variant first,
+// then characters of the same syllable and tone that have lines.
+TEST(VerseIndex, DonorsShareMeaningOrSound) {
+  const VerseIndex& index = Fixture();
+  auto ta = index.DonorsOf(Gbk(index, U'她'));
+  ASSERT_FALSE(ta.empty());
+  EXPECT_EQ(index.ToUnicode(ta[0]), U'他');
+  auto zhan = index.DonorsOf(Gbk(index, U'站'));
+  EXPECT_NE(std::find(zhan.begin(), zhan.end(), Gbk(index, U'战')), zhan.end());
+  for (std::uint16_t d : zhan) {
+    EXPECT_NE(d, Gbk(index, U'站'));
+    EXPECT_EQ(index.ToneOf(d), Tone::kOblique);  // zhàn, like 站
+  }
+  EXPECT_TRUE(index.DonorsOf(0x0041).empty());
+}
+
 }  // namespace
 }  // namespace cangtou::poemsvc
