@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "service/core/tests/test_util.h"
 #include "service/core/verse_index.h"
@@ -293,6 +294,31 @@ TEST(ComposePoem, LongNamesGetALineEach) {
   SCOPED_TRACE(Show(poem));
   ASSERT_EQ(poem.lines.size(), 16u);
   for (std::size_t i = 0; i < name.size(); ++i) EXPECT_EQ(poem.lines[i].text[0], name[i]);
+}
+
+// One index serves many threads at once (the server's workers): seeded
+// poems come out as they do on one thread.
+TEST(ComposePoem, SharedIndexAcrossThreads) {
+  const std::u32string names[] = {U"山月", U"春风白云", U"她们", U"又着"};
+  auto poemAt = [&](std::uint64_t k) {
+    return ComposePoem(Fixture(), {.name = names[k % 4], .lineLength = k % 2 ? 5 : 7, .seed = k});
+  };
+  std::vector<Poem> expected;
+  for (std::uint64_t k = 0; k < 200; ++k) expected.push_back(poemAt(k));
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::uint64_t k = 0; k < 200; ++k) {
+        const Poem p = poemAt(k);
+        for (std::size_t i = 0; i < p.lines.size(); ++i)
+          mismatches[t] += p.lines[i].text != expected[k].lines[i].text;
+        ComposePoem(Fixture(), {.name = names[k % 4]});  // unseeded, alongside
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int m : mismatches) EXPECT_EQ(m, 0);
 }
 
 // On the real index, when it has been built: the program's request and the
