@@ -153,17 +153,24 @@ class Composer {
         }
         continue;
       }
+      std::array<std::uint64_t, kRhymeClassCount + 1> n{};
+      std::uint64_t any = 0;
       for (int r = 1; r <= kRhymeClassCount; ++r) {
-        std::uint64_t n = 0;
         for (std::uint16_t g : Forms(names_[i])) {
           auto list = index_.Postings(length_, position_, g);
           for (bool regulated : {true, false}) {
             const std::uint32_t c = fmt::PostingClass(regulated, false, r);
-            n += Range(list, {c, c}).size();
+            n[r] += Range(list, {c, c}).size();
           }
         }
-        if (n) score[r] += 2;
-        weight[r] = std::min(weight[r], n + 1);
+        any += n[r];
+      }
+      // A character with no level-ending line at all will be adapted
+      // whatever the class; it must not flatten the choice for the others.
+      if (any == 0) continue;
+      for (int r = 1; r <= kRhymeClassCount; ++r) {
+        if (n[r]) score[r] += 2;
+        weight[r] = std::min(weight[r], n[r] + 1);
       }
     }
     std::uint64_t best = 0;
