@@ -380,6 +380,7 @@ class Builder {
       bool aligned = segM.size() == segS.size() && segT.size() == segS.size();
       for (std::size_t q = 0; aligned && q < segS.size(); ++q)
         aligned = segS[q].size() == segT[q].size() && segM[q].size() == segS[q].size();
+      stats.markedPoems += aligned && !segS.empty();
 
       std::uint32_t poemId = UINT32_MAX;
       for (std::size_t q = 0; q < segS.size(); ++q) {

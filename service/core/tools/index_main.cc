@@ -54,10 +54,11 @@ int Build(int argc, char** argv) {
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf(
-      "verse index %s: %u files, %u poems (%u credited), %u five- and %u seven-character lines "
+      "verse index %s: %u files, %u poems (%u credited, %u with tone marks), %u five- and %u "
+      "seven-character lines "
       "(%u and %u regulated), %u dropped outside GBK, %.1f MB, %.1f s\n",
-      out.c_str(), st.files, st.poems, st.creditedPoems, st.lines5, st.lines7, st.regulated5,
-      st.regulated7, st.droppedNotGbk, static_cast<double>(st.bytes) / 1e6, secs);
+      out.c_str(), st.files, st.poems, st.creditedPoems, st.markedPoems, st.lines5, st.lines7,
+      st.regulated5, st.regulated7, st.droppedNotGbk, static_cast<double>(st.bytes) / 1e6, secs);
   return 0;
 }
 
