@@ -230,6 +230,10 @@ class Composer {
             std::uint16_t put = 0) {
     if (range.empty()) return false;
     const std::size_t start = rng_.Below(range.size());
+    // A rhyme word already used by an earlier rhyming line is taken only
+    // when the range offers nothing else.
+    bool haveSpare = false;
+    Chosen spare;
     for (std::size_t k = 0; k < range.size(); ++k) {
       const std::uint32_t line = range[(start + k) % range.size()] & fmt::kLineMask;
       std::uint16_t buf[7];
@@ -239,12 +243,33 @@ class Composer {
       std::copy(codes.end() - length_, codes.end(), cut.begin());
       if (put) cut[position_] = put;
       if (Used(cut, length_)) continue;
-      out.codes = cut;
-      out.length = length_;
-      out.line = line;
-      out.fromLength = fromLength;
-      return true;
+      const bool repeated = RhymeWordUsed(cut[length_ - 1]);
+      if (repeated && strictEnds_) continue;
+      Chosen& target = repeated ? spare : out;
+      target.codes = cut;
+      target.length = length_;
+      target.line = line;
+      target.fromLength = fromLength;
+      if (&target == &out) return true;
+      haveSpare = true;
     }
+    if (haveSpare) {
+      out.codes = spare.codes;
+      out.length = spare.length;
+      out.line = spare.line;
+      out.fromLength = spare.fromLength;
+    }
+    return haveSpare;
+  }
+
+  // Whether an earlier rhyming line ends on end, when the line being chosen
+  // rhymes and its end is free (at the tail the name decides it).
+  bool RhymeWordUsed(std::uint16_t end) const {
+    const std::size_t slot = chosen_.size();
+    if (slot >= rhymes_.size() || !rhymes_[slot] || position_ == length_ - 1) return false;
+    for (std::size_t i = 0; i < chosen_.size(); ++i)
+      if (rhymes_[i] && chosen_[i].length && chosen_[i].codes[chosen_[i].length - 1] == end)
+        return true;
     return false;
   }
 
@@ -262,6 +287,18 @@ class Composer {
     std::array<ClassRange, 6> ladder;
     const int rungs = Ladder(w, ladder);
     // A real line with the character itself beats any rung of the fallbacks.
+    // On the rhyming rungs, a fresh rhyme word in a less regular line beats
+    // a repeated one.
+    const int rhymingRungs = w.rhyme ? 2 : 0;
+    strictEnds_ = true;
+    for (int k = 0; k < rhymingRungs; ++k) {
+      if (Pick(Range(index_.Postings(length_, position_, forms.primary), ladder[k]), length_, c)) {
+        strictEnds_ = false;
+        c.source = LineSource::kVerbatim;
+        return c;
+      }
+    }
+    strictEnds_ = false;
     for (int k = 0; k < rungs; ++k) {
       if (Pick(Range(index_.Postings(length_, position_, forms.primary), ladder[k]), length_, c)) {
         c.source = LineSource::kVerbatim;
@@ -302,9 +339,19 @@ class Composer {
     Chosen c;
     c.highlight = position_;
     c.source = LineSource::kAdapted;
-    for (std::uint16_t d : index_.DonorsOf(g))
-      for (int k = 0; k < rungs; ++k)
-        if (Pick(Range(index_.Postings(length_, position_, d), ladder[k]), length_, c, g)) return c;
+    const int rhymingRungs = !tail && want.rhyme ? 2 : 0;
+    for (bool strict : {true, false}) {
+      strictEnds_ = strict;
+      for (std::uint16_t d : index_.DonorsOf(g)) {
+        for (int k = 0; k < (strict ? rhymingRungs : rungs); ++k) {
+          if (Pick(Range(index_.Postings(length_, position_, d), ladder[k]), length_, c, g)) {
+            strictEnds_ = false;
+            return c;
+          }
+        }
+      }
+    }
+    strictEnds_ = false;
 
     const Tone tone = index_.ToneOf(g);
     rungs = Ladder(tail ? Want{index_.RhymeOf(g), tone} : want, ladder);
@@ -372,6 +419,7 @@ class Composer {
   std::vector<CharForms> names_;
   std::vector<bool> rhymes_;
   std::vector<Chosen> chosen_;
+  bool strictEnds_ = false;  // Pick refuses a repeated rhyme word outright
 };
 
 }  // namespace

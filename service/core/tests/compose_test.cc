@@ -345,6 +345,13 @@ TEST(ComposePoemOnRealIndex, AnswersCommonAndHardNames) {
         verbatim += l.source == LineSource::kVerbatim;
         ++total;
       }
+      // The program's request: the rhyme words of lines 1, 2, 4 differ.
+      // (Elsewhere a rare character's only rhyming lines may share one.)
+      if (placement == Placement::kHead) {
+        std::set<char32_t> ends;
+        for (std::size_t i : {0u, 1u, 3u}) ends.insert(poem.lines[i].text.back());
+        EXPECT_EQ(ends.size(), 3u);
+      }
     }
   }
   EXPECT_GT(verbatim * 2, total);
