@@ -28,11 +28,12 @@ const VerseIndex* Index() {
 }
 
 // Names nobody tuned for: common surnames and given-name characters, cycled.
-const std::u32string kNames2[] = {U"张伟", U"王芳", U"李娜", U"刘洋", U"陈静", U"杨帆", U"赵敏", U"黄磊"};
-const std::u32string kNames3[] = {U"张小明", U"王秀英", U"李建国", U"刘德华", U"陈晓东", U"周杰伦",
-                                  U"吴亦凡", U"孙俪娜"};
-const std::u32string kNames4[] = {U"欧阳春晓", U"司马相如", U"诸葛孔明", U"上官婉儿", U"东方明珠",
-                                  U"慕容雪村", U"皇甫嵩山", U"令狐冲天"};
+const std::u32string kNames2[] = {U"张伟", U"王芳", U"李娜", U"刘洋",
+                                  U"陈静", U"杨帆", U"赵敏", U"黄磊"};
+const std::u32string kNames3[] = {U"张小明", U"王秀英", U"李建国", U"刘德华",
+                                  U"陈晓东", U"周杰伦", U"吴亦凡", U"孙俪娜"};
+const std::u32string kNames4[] = {U"欧阳春晓", U"司马相如", U"诸葛孔明", U"上官婉儿",
+                                  U"东方明珠", U"慕容雪村", U"皇甫嵩山", U"令狐冲天"};
 
 template <std::size_t N>
 void Compose(benchmark::State& state, const std::u32string (&names)[N]) {
@@ -43,7 +44,8 @@ void Compose(benchmark::State& state, const std::u32string (&names)[N]) {
   }
   std::size_t i = 0;
   for (auto _ : state) {
-    Poem poem = ComposePoem(*index, {.name = names[i++ % N], .lineLength = 7,
+    Poem poem = ComposePoem(*index, {.name = names[i++ % N],
+                                     .lineLength = 7,
                                      .placement = Placement::kHead,
                                      .rhyme = RhymeScheme::kQuatrain});
     benchmark::DoNotOptimize(poem);

@@ -88,9 +88,15 @@ class Composer {
         length_(req.lineLength == 5 ? 5 : 7),
         rng_{req.seed ? *req.seed : FreshSeed()} {
     switch (req.placement) {
-      case Placement::kHead: position_ = 0; break;
-      case Placement::kTail: position_ = length_ - 1; break;
-      case Placement::kMiddle: position_ = length_ == 5 ? 2 : 3; break;
+      case Placement::kHead:
+        position_ = 0;
+        break;
+      case Placement::kTail:
+        position_ = length_ - 1;
+        break;
+      case Placement::kMiddle:
+        position_ = length_ == 5 ? 2 : 3;
+        break;
     }
   }
 
@@ -147,17 +153,24 @@ class Composer {
         }
         continue;
       }
+      std::array<std::uint64_t, kRhymeClassCount + 1> n{};
+      std::uint64_t any = 0;
       for (int r = 1; r <= kRhymeClassCount; ++r) {
-        std::uint64_t n = 0;
         for (std::uint16_t g : Forms(names_[i])) {
           auto list = index_.Postings(length_, position_, g);
           for (bool regulated : {true, false}) {
             const std::uint32_t c = fmt::PostingClass(regulated, false, r);
-            n += Range(list, {c, c}).size();
+            n[r] += Range(list, {c, c}).size();
           }
         }
-        if (n) score[r] += 2;
-        weight[r] = std::min(weight[r], n + 1);
+        any += n[r];
+      }
+      // A character with no level-ending line at all will be adapted
+      // whatever the class; it must not flatten the choice for the others.
+      if (any == 0) continue;
+      for (int r = 1; r <= kRhymeClassCount; ++r) {
+        if (n[r]) score[r] += 2;
+        weight[r] = std::min(weight[r], n[r] + 1);
       }
     }
     std::uint64_t best = 0;
@@ -188,11 +201,17 @@ class Composer {
   }
 
   // The GBK forms to try for a name character: primary first.
-  static std::vector<std::uint16_t> Forms(const CharForms& f) {
-    std::vector<std::uint16_t> out;
-    if (f.primary) out.push_back(f.primary);
+  struct FormList {
+    std::array<std::uint16_t, 4> codes{};
+    std::size_t n = 0;
+    const std::uint16_t* begin() const { return codes.data(); }
+    const std::uint16_t* end() const { return codes.data() + n; }
+  };
+  static FormList Forms(const CharForms& f) {
+    FormList out;
+    if (f.primary) out.codes[out.n++] = f.primary;
     for (std::uint16_t v : f.variants)
-      if (v) out.push_back(v);
+      if (v) out.codes[out.n++] = v;
     return out;
   }
 
@@ -204,10 +223,17 @@ class Composer {
   }
 
   // A random unused line from the range, cut to the poem's length (its last
-  // characters) when it is longer.
-  bool Pick(std::span<const std::uint32_t> range, int fromLength, Chosen& out) {
+  // characters) when it is longer, with `put` (when not 0) at the name's
+  // position. Unused means its text as shown: two lines that differ only
+  // where the name's character goes would show the same.
+  bool Pick(std::span<const std::uint32_t> range, int fromLength, Chosen& out,
+            std::uint16_t put = 0) {
     if (range.empty()) return false;
     const std::size_t start = rng_.Below(range.size());
+    // A rhyme word already used by an earlier rhyming line is taken only
+    // when the range offers nothing else.
+    bool haveSpare = false;
+    Chosen spare;
     for (std::size_t k = 0; k < range.size(); ++k) {
       const std::uint32_t line = range[(start + k) % range.size()] & fmt::kLineMask;
       std::uint16_t buf[7];
@@ -215,13 +241,35 @@ class Composer {
       if (codes.empty()) continue;
       Codes cut{};
       std::copy(codes.end() - length_, codes.end(), cut.begin());
+      if (put) cut[position_] = put;
       if (Used(cut, length_)) continue;
-      out.codes = cut;
-      out.length = length_;
-      out.line = line;
-      out.fromLength = fromLength;
-      return true;
+      const bool repeated = RhymeWordUsed(cut[length_ - 1]);
+      if (repeated && strictEnds_) continue;
+      Chosen& target = repeated ? spare : out;
+      target.codes = cut;
+      target.length = length_;
+      target.line = line;
+      target.fromLength = fromLength;
+      if (&target == &out) return true;
+      haveSpare = true;
     }
+    if (haveSpare) {
+      out.codes = spare.codes;
+      out.length = spare.length;
+      out.line = spare.line;
+      out.fromLength = spare.fromLength;
+    }
+    return haveSpare;
+  }
+
+  // Whether an earlier rhyming line ends on end, when the line being chosen
+  // rhymes and its end is free (at the tail the name decides it).
+  bool RhymeWordUsed(std::uint16_t end) const {
+    const std::size_t slot = chosen_.size();
+    if (slot >= rhymes_.size() || !rhymes_[slot] || position_ == length_ - 1) return false;
+    for (std::size_t i = 0; i < chosen_.size(); ++i)
+      if (rhymes_[i] && chosen_[i].length && chosen_[i].codes[chosen_[i].length - 1] == end)
+        return true;
     return false;
   }
 
@@ -238,14 +286,29 @@ class Composer {
     const Want w = position_ == length_ - 1 ? Want{} : want;
     std::array<ClassRange, 6> ladder;
     const int rungs = Ladder(w, ladder);
+    // A real line with the character itself beats any rung of the fallbacks.
+    // On the rhyming rungs, a fresh rhyme word in a less regular line beats
+    // a repeated one.
+    const int rhymingRungs = w.rhyme ? 2 : 0;
+    strictEnds_ = true;
+    for (int k = 0; k < rhymingRungs; ++k) {
+      if (Pick(Range(index_.Postings(length_, position_, forms.primary), ladder[k]), length_, c)) {
+        strictEnds_ = false;
+        c.source = LineSource::kVerbatim;
+        return c;
+      }
+    }
+    strictEnds_ = false;
     for (int k = 0; k < rungs; ++k) {
       if (Pick(Range(index_.Postings(length_, position_, forms.primary), ladder[k]), length_, c)) {
         c.source = LineSource::kVerbatim;
         return c;
       }
+    }
+    for (int k = 0; k < rungs; ++k) {
       for (std::uint16_t v : forms.variants) {
-        if (v && Pick(Range(index_.Postings(length_, position_, v), ladder[k]), length_, c)) {
-          c.codes[position_] = forms.primary;
+        if (v && Pick(Range(index_.Postings(length_, position_, v), ladder[k]), length_, c,
+                      forms.primary)) {
           c.source = LineSource::kVariant;
           return c;
         }
@@ -254,8 +317,7 @@ class Composer {
     if (length_ == 5) {
       for (int k = 0; k < rungs; ++k) {
         for (std::uint16_t g : Forms(forms)) {
-          if (Pick(Range(index_.Postings(7, position_ + 2, g), ladder[k]), 7, c)) {
-            c.codes[position_] = forms.primary;
+          if (Pick(Range(index_.Postings(7, position_ + 2, g), ladder[k]), 7, c, forms.primary)) {
             c.source = LineSource::kTrimmed;
             return c;
           }
@@ -265,16 +327,35 @@ class Composer {
     return Adapted(forms.primary, want);
   }
 
-  // A real line with the character put in place: one whose own character
-  // there has the same tone, so the line's tone pattern survives; at the
-  // tail one whose end also shares the character's rhyme class.
+  // A real line with the character put in place. First a line of one of
+  // its donors (a same-meaning variant, or a character of the same syllable
+  // and tone, so sound, tone pattern and rhyme survive); else any line whose
+  // own character there has the same tone; at the tail one whose end also
+  // shares the character's rhyme class.
   Chosen Adapted(std::uint16_t g, const Want& want) {
-    const Tone tone = index_.ToneOf(g);
-    const Want w = position_ == length_ - 1 ? Want{index_.RhymeOf(g), tone} : want;
+    const bool tail = position_ == length_ - 1;
     std::array<ClassRange, 6> ladder;
-    const int rungs = Ladder(w, ladder);
-    auto filler = index_.Filler(length_);
+    int rungs = Ladder(tail ? Want{} : want, ladder);
     Chosen c;
+    c.highlight = position_;
+    c.source = LineSource::kAdapted;
+    const int rhymingRungs = !tail && want.rhyme ? 2 : 0;
+    for (bool strict : {true, false}) {
+      strictEnds_ = strict;
+      for (std::uint16_t d : index_.DonorsOf(g)) {
+        for (int k = 0; k < (strict ? rhymingRungs : rungs); ++k) {
+          if (Pick(Range(index_.Postings(length_, position_, d), ladder[k]), length_, c, g)) {
+            strictEnds_ = false;
+            return c;
+          }
+        }
+      }
+    }
+    strictEnds_ = false;
+
+    const Tone tone = index_.ToneOf(g);
+    rungs = Ladder(tail ? Want{index_.RhymeOf(g), tone} : want, ladder);
+    auto filler = index_.Filler(length_);
     for (int k = 0; k < rungs; ++k) {
       auto range = Range(filler, ladder[k]);
       if (range.empty()) continue;
@@ -338,6 +419,7 @@ class Composer {
   std::vector<CharForms> names_;
   std::vector<bool> rhymes_;
   std::vector<Chosen> chosen_;
+  bool strictEnds_ = false;  // Pick refuses a repeated rhyme word outright
 };
 
 }  // namespace

@@ -182,6 +182,7 @@ class OpenCC {
 struct Unihan {
   std::unordered_map<char32_t, std::string> mandarin;  // first reading
   std::unordered_map<char32_t, std::vector<char32_t>> variants;
+  std::unordered_map<char32_t, std::vector<char32_t>> semantic;
 
   bool Load(const fs::path& dir, std::string* error) {
     auto readings = ReadUnihan(dir, "Unihan_Readings.txt");
@@ -191,29 +192,34 @@ struct Unihan {
       if (field == "kMandarin") mandarin[cp] = std::string(value.substr(0, value.find(' ')));
     });
     if (vars) {
-      // Other writings of the same character only; same-meaning variants
-      // (他 for 她) would put another word in the line.
-      static constexpr std::string_view kFields[] = {"kSimplifiedVariant", "kTraditionalVariant",
-                                                     "kZVariant"};
-      for (std::string_view wanted : kFields) {
-        ForEach(*vars, [&](char32_t cp, std::string_view field, std::string_view value) {
-          if (field != wanted) return;
-          std::size_t i = 0;
-          while ((i = value.find("U+", i)) != std::string_view::npos) {
-            i += 2;
-            char32_t v = 0;
-            for (; i < value.size(); ++i) {
-              const char h = value[i];
-              const int d = h >= '0' && h <= '9' ? h - '0' : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
-              if (d < 0) break;
-              v = v * 16 + static_cast<char32_t>(d);
-            }
-            if (v && v != cp) variants[cp].push_back(v);
-          }
-        });
-      }
+      // Other writings of the same character are forms to look it up by;
+      // same-meaning variants (他 for 她) are another word, so they only lend
+      // their lines to be adapted.
+      Collect(*vars, {"kSimplifiedVariant", "kTraditionalVariant", "kZVariant"}, variants);
+      Collect(*vars, {"kSemanticVariant", "kSpecializedSemanticVariant"}, semantic);
     }
     return true;
+  }
+
+  static void Collect(std::string_view text, std::initializer_list<std::string_view> fields,
+                      std::unordered_map<char32_t, std::vector<char32_t>>& out) {
+    for (std::string_view wanted : fields) {
+      ForEach(text, [&](char32_t cp, std::string_view field, std::string_view value) {
+        if (field != wanted) return;
+        std::size_t i = 0;
+        while ((i = value.find("U+", i)) != std::string_view::npos) {
+          i += 2;
+          char32_t v = 0;
+          for (; i < value.size(); ++i) {
+            const char h = value[i];
+            const int d = h >= '0' && h <= '9' ? h - '0' : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+            if (d < 0) break;
+            v = v * 16 + static_cast<char32_t>(d);
+          }
+          if (v && v != cp) out[cp].push_back(v);
+        }
+      });
+    }
   }
 
   template <typename F>
@@ -374,6 +380,7 @@ class Builder {
       bool aligned = segM.size() == segS.size() && segT.size() == segS.size();
       for (std::size_t q = 0; aligned && q < segS.size(); ++q)
         aligned = segS[q].size() == segT[q].size() && segM[q].size() == segS[q].size();
+      stats.markedPoems += aligned && !segS.empty();
 
       std::uint32_t poemId = UINT32_MAX;
       for (std::size_t q = 0; q < segS.size(); ++q) {
@@ -428,8 +435,9 @@ class Builder {
       if (auto it = unihan_.mandarin.find(cp); it != unihan_.mandarin.end()) pinyin = it->second;
       info[slot].rhyme = static_cast<std::uint8_t>(RhymeClassOfPinyin(pinyin));
       const auto [level, oblique] = toneCounts_[slot];
-      Tone t = level > oblique ? Tone::kLevel : oblique > level ? Tone::kOblique
-                                                                : MandarinToneOfPinyin(pinyin);
+      Tone t = level > oblique   ? Tone::kLevel
+               : oblique > level ? Tone::kOblique
+                                 : MandarinToneOfPinyin(pinyin);
       info[slot].tone = static_cast<std::uint8_t>(t);
     }
 
@@ -458,7 +466,9 @@ class Builder {
       std::sort(sorted.begin(), sorted.end());
       for (std::size_t b = 0; b < sorted.size();) {
         std::size_t e = b;
-        while (e < sorted.size() && (sorted[e] >> fmt::kRhymeShift) == (sorted[b] >> fmt::kRhymeShift)) ++e;
+        while (e < sorted.size() &&
+               (sorted[e] >> fmt::kRhymeShift) == (sorted[b] >> fmt::kRhymeShift))
+          ++e;
         const std::size_t count = e - b, take = std::min<std::size_t>(count, 2048);
         for (std::size_t k = 0; k < take; ++k) filler[l].push_back(sorted[b + k * count / take]);
         b = e;
@@ -485,6 +495,7 @@ class Builder {
     }
 
     std::vector<fmt::NameForm> forms = NameForms();
+    std::vector<std::uint16_t> donors = Donors();
 
     fmt::Header h{};
     std::memcpy(h.magic, fmt::kMagic, sizeof h.magic);
@@ -509,14 +520,22 @@ class Builder {
       const void* data;
       std::size_t size;
     };
-    auto bytes = [](const auto& v) {
-      return Part{v.data(), v.size() * sizeof(*v.data())};
-    };
-    const Part parts[fmt::kSectionCount] = {
-        {text_[0].data(), text_[0].size()}, {text_[1].data(), text_[1].size()},
-        bytes(poemOf[0]), bytes(poemOf[1]), bytes(starts), bytes(postings), bytes(listStart),
-        bytes(filler[0]), bytes(filler[1]), bytes(poems), bytes(strings_.blob()), bytes(info),
-        bytes(gbk_.toUnicode), bytes(forms)};
+    auto bytes = [](const auto& v) { return Part{v.data(), v.size() * sizeof(*v.data())}; };
+    const Part parts[fmt::kSectionCount] = {{text_[0].data(), text_[0].size()},
+                                            {text_[1].data(), text_[1].size()},
+                                            bytes(poemOf[0]),
+                                            bytes(poemOf[1]),
+                                            bytes(starts),
+                                            bytes(postings),
+                                            bytes(listStart),
+                                            bytes(filler[0]),
+                                            bytes(filler[1]),
+                                            bytes(poems),
+                                            bytes(strings_.blob()),
+                                            bytes(info),
+                                            bytes(gbk_.toUnicode),
+                                            bytes(forms),
+                                            bytes(donors)};
     std::uint64_t offset = (sizeof h + 7) / 8 * 8;
     for (int s = 0; s < fmt::kSectionCount; ++s) {
       h.sections[s] = {offset, parts[s].size};
@@ -530,8 +549,10 @@ class Builder {
     std::uint64_t written = sizeof h;
     static const char zeros[8] = {};
     for (int s = 0; ok && s < fmt::kSectionCount; ++s) {
-      ok = std::fwrite(zeros, 1, h.sections[s].offset - written, f) == h.sections[s].offset - written;
-      if (ok && parts[s].size) ok = std::fwrite(parts[s].data, 1, parts[s].size, f) == parts[s].size;
+      ok = std::fwrite(zeros, 1, h.sections[s].offset - written, f) ==
+           h.sections[s].offset - written;
+      if (ok && parts[s].size)
+        ok = std::fwrite(parts[s].data, 1, parts[s].size, f) == parts[s].size;
       written = h.sections[s].offset + parts[s].size;
     }
     ok = (std::fclose(f) == 0) && ok;
@@ -563,13 +584,57 @@ class Builder {
 
   static char32_t Single(const std::vector<char32_t>& v) { return v.size() == 1 ? v[0] : 0; }
 
+  // For every character, up to kDonorCount others whose lines may be
+  // adapted to it: its same-meaning variants, then the characters read with
+  // the same Mandarin syllable and tone (so the line's sound and rhyme
+  // survive the change), the ones with the most lines first.
+  std::vector<std::uint16_t> Donors() const {
+    std::vector<std::uint32_t> lineCount(fmt::kSlotCount, 0);
+    for (int l = 0; l < 2; ++l) {
+      const int n = l == 0 ? 5 : 7;
+      for (std::uint32_t i = 0; i < lines_[l].size(); ++i)
+        for (int k : {0, n / 2, n - 1}) ++lineCount[fmt::SlotOfGbk(CodeAt(l, i, k))];
+    }
+    std::unordered_map<std::string, std::vector<int>> bySyllable;
+    for (int slot = 0; slot < fmt::kSlotCount; ++slot) {
+      const char32_t cp = gbk_.toUnicode[slot];
+      if (!cp || !IsHan(cp) || !lineCount[slot]) continue;
+      if (auto it = unihan_.mandarin.find(cp); it != unihan_.mandarin.end())
+        bySyllable[it->second].push_back(slot);
+    }
+    for (auto& [syllable, slots] : bySyllable)
+      std::stable_sort(slots.begin(), slots.end(),
+                       [&](int a, int b) { return lineCount[a] > lineCount[b]; });
+    std::vector<std::uint16_t> out(std::size_t{fmt::kSlotCount} * fmt::kDonorCount, 0);
+    for (int slot = 0; slot < fmt::kSlotCount; ++slot) {
+      const char32_t cp = gbk_.toUnicode[slot];
+      if (!cp || !IsHan(cp)) continue;
+      std::uint16_t* d =
+          out.data() + std::size_t{static_cast<std::size_t>(slot)} * fmt::kDonorCount;
+      int n = 0;
+      auto add = [&](int from) {
+        const std::uint16_t g = fmt::GbkOfSlot(from);
+        if (n < fmt::kDonorCount && from != slot && lineCount[from] &&
+            std::find(d, d + n, g) == d + n)
+          d[n++] = g;
+      };
+      if (auto it = unihan_.semantic.find(cp); it != unihan_.semantic.end())
+        for (char32_t v : it->second)
+          if (const std::uint16_t g = HanGbk(v)) add(fmt::SlotOfGbk(g));
+      if (auto it = unihan_.mandarin.find(cp); it != unihan_.mandarin.end())
+        if (auto same = bySyllable.find(it->second); same != bySyllable.end())
+          for (int other : same->second) add(other);
+    }
+    return out;
+  }
+
   // For every Han code point with a GBK form: the form the corpus files it
   // under (its OpenCC simplified form, as the lines were converted) and
   // other forms to try (itself, its traditional form, Unihan variants).
   std::vector<fmt::NameForm> NameForms() const {
     static constexpr std::pair<char32_t, char32_t> kRanges[] = {
-        {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0x20000, 0x2A6DF},
-        {0x2A700, 0x2EBEF}, {0x30000, 0x3134F}};
+        {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xF900, 0xFAFF},
+        {0x20000, 0x2A6DF}, {0x2A700, 0x2EBEF}, {0x30000, 0x3134F}};
     std::vector<char32_t> cps;
     std::vector<std::string> pieces;
     for (auto [lo, hi] : kRanges)
@@ -597,7 +662,8 @@ class Builder {
         if (!g) continue;
         if (!f.primary) {
           f.primary = g;
-        } else if (g != f.primary && nv < 3 && std::find(f.variants, f.variants + nv, g) == f.variants + nv) {
+        } else if (g != f.primary && nv < 3 &&
+                   std::find(f.variants, f.variants + nv, g) == f.variants + nv) {
           f.variants[nv++] = g;
         }
       }

@@ -16,13 +16,15 @@
 namespace cangtou::poemsvc {
 
 struct IndexSources {
-  std::string corpusDir;                          // the package folder holding dist/
-  std::string unihanDir = "/usr/share/unicode";   // Unihan_Readings.txt and Unihan_Variants.txt, or .bz2
-  std::string corpusVersion;                      // "" to read it from corpusDir/package.json
+  std::string corpusDir;  // the package folder holding dist/
+  std::string unihanDir =
+      "/usr/share/unicode";   // Unihan_Readings.txt and Unihan_Variants.txt, or .bz2
+  std::string corpusVersion;  // "" to read it from corpusDir/package.json
 };
 
 struct IndexStats {
   std::uint32_t files = 0, poems = 0, creditedPoems = 0;
+  std::uint32_t markedPoems = 0;  // poems whose 平/仄 marks lined up with their text
   std::uint32_t lines5 = 0, lines7 = 0;
   std::uint32_t droppedNotGbk = 0;
   std::uint32_t regulated5 = 0, regulated7 = 0;

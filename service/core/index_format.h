@@ -11,7 +11,8 @@
 namespace cangtou::poemsvc::format {
 
 inline constexpr char kMagic[8] = {'C', 'T', 'V', 'E', 'R', 'S', 'E', '1'};
-inline constexpr std::uint32_t kFormatVersion = 1;
+inline constexpr std::uint32_t kFormatVersion = 2;
+inline constexpr int kDonorCount = 8;
 
 inline constexpr int kLeadFirst = 0x81, kLeadLast = 0xFE;
 inline constexpr int kTrailFirst = 0x40, kTrailLast = 0xFE;
@@ -66,20 +67,21 @@ constexpr int ListOf(int lineLength, int position) {
 }
 
 enum Section : int {
-  kText5,       // line count * 10 bytes: the 5-character lines, GBK
-  kText7,       // line count * 14 bytes
-  kPoemOf5,     // u32 per line: its poem
+  kText5,    // line count * 10 bytes: the 5-character lines, GBK
+  kText7,    // line count * 14 bytes
+  kPoemOf5,  // u32 per line: its poem
   kPoemOf7,
-  kStarts,      // per list (kLists order) kSlotCount + 1 u32: posting range per character
-  kPostings,    // the lists back to back, u32 postings; kStarts offsets count from the list's start
-  kListStart,   // kListCount + 1 u32: where each list begins in kPostings, and the total
-  kFiller5,     // sorted u32 postings: a sample of all lines, for lines with no name character
+  kStarts,     // per list (kLists order) kSlotCount + 1 u32: posting range per character
+  kPostings,   // the lists back to back, u32 postings; kStarts offsets count from the list's start
+  kListStart,  // kListCount + 1 u32: where each list begins in kPostings, and the total
+  kFiller5,    // sorted u32 postings: a sample of all lines, for lines with no name character
   kFiller7,
-  kPoems,       // PoemRecord per poem
-  kStrings,     // UTF-8, each NUL-terminated
-  kCharInfo,    // CharInfo per slot
-  kGbkToUnicode,// u32 per slot, 0 when the slot holds no character
-  kNameForms,   // NameForm, sorted by code point: how a typed character is looked up
+  kPoems,         // PoemRecord per poem
+  kStrings,       // UTF-8, each NUL-terminated
+  kCharInfo,      // CharInfo per slot
+  kGbkToUnicode,  // u32 per slot, 0 when the slot holds no character
+  kNameForms,     // NameForm, sorted by code point: how a typed character is looked up
+  kDonors,        // per slot kDonorCount GBK codes (0 = none): whose lines to adapt to it
   kSectionCount
 };
 

@@ -76,16 +76,25 @@ int RhymeClassOfPinyin(std::string_view pinyin) {
   for (char c : s)
     if (c < 'a' || c > 'z') return 0;
   // Syllables written without an initial, mapped onto their finals.
+  // The final, with the spelling rules undone: y/w stand for i/u/ü, and
+  // after j q x the written u is ü (written v here).
   std::string fin;
+  auto set = [&fin](std::string_view head, std::string_view rest) {
+    fin.assign(head);
+    fin.append(rest);
+  };
   if (s == "er") return 12;
   if (s.starts_with("y")) {
-    std::string_view r = s.substr(1);
-    if (r.starts_with("u")) fin = "v" + std::string(r.substr(1));       // yu yue yuan yun
-    else if (r.starts_with("i")) fin = std::string(r);                  // yi yin ying
-    else fin = "i" + std::string(r);                                    // ya yao you yan yang yong
+    const std::string_view r = s.substr(1);
+    if (r.starts_with("u"))
+      set("v", r.substr(1));  // yu yue yuan yun
+    else if (r.starts_with("i"))
+      set("", r);  // yi yin ying
+    else
+      set("i", r);  // ya yao you yan yang yong
   } else if (s.starts_with("w")) {
-    std::string_view r = s.substr(1);
-    fin = r.starts_with("u") ? std::string(r) : "u" + std::string(r);   // wu / wa wo wei wen weng
+    const std::string_view r = s.substr(1);
+    set(r.starts_with("u") ? "" : "u", r);  // wu / wa wo wei wen weng
   } else {
     bool apical = false;
     std::size_t n = 0;
@@ -95,16 +104,16 @@ int RhymeClassOfPinyin(std::string_view pinyin) {
     } else if (StartsWithAny(s, {"z", "c", "s", "r"})) {
       n = 1;
       apical = true;
-    } else if (StartsWithAny(s, {"b", "p", "m", "f", "d", "t", "n", "l", "g", "k", "h", "j", "q", "x"})) {
+    } else if (StartsWithAny(
+                   s, {"b", "p", "m", "f", "d", "t", "n", "l", "g", "k", "h", "j", "q", "x"})) {
       n = 1;
     }
-    std::string_view r = s.substr(n);
+    const std::string_view r = s.substr(n);
     if (apical && r == "i") return 13;
-    // After j q x the written u is ü.
     if (n == 1 && (s[0] == 'j' || s[0] == 'q' || s[0] == 'x') && r.starts_with("u"))
-      fin = "v" + std::string(r.substr(1));
+      set("v", r.substr(1));
     else
-      fin = std::string(r);
+      set("", r);
   }
   if (fin == "ue") fin = "ve";
   if (fin == "uei") fin = "ui";
@@ -115,12 +124,12 @@ int RhymeClassOfPinyin(std::string_view pinyin) {
     int cls;
   };
   static constexpr Row kRows[] = {
-      {"a", 1},    {"ia", 1},   {"ua", 1},    {"o", 2},     {"e", 2},    {"uo", 2},   {"io", 2},
-      {"ie", 3},   {"ve", 3},   {"ai", 4},    {"uai", 4},   {"ei", 5},   {"ui", 5},   {"ao", 6},
-      {"iao", 6},  {"ou", 7},   {"iu", 7},    {"an", 8},    {"ian", 8},  {"uan", 8},  {"van", 8},
-      {"en", 9},   {"in", 9},   {"un", 9},    {"vn", 9},    {"ang", 10}, {"iang", 10}, {"uang", 10},
-      {"eng", 11}, {"ing", 11}, {"ong", 11},  {"iong", 11}, {"ueng", 11}, {"i", 12},  {"v", 12},
-      {"u", 14},   {"ê", 3},
+      {"a", 1},    {"ia", 1},    {"ua", 1},    {"o", 2},     {"e", 2},    {"uo", 2},
+      {"io", 2},   {"ie", 3},    {"ve", 3},    {"ai", 4},    {"uai", 4},  {"ei", 5},
+      {"ui", 5},   {"ao", 6},    {"iao", 6},   {"ou", 7},    {"iu", 7},   {"an", 8},
+      {"ian", 8},  {"uan", 8},   {"van", 8},   {"en", 9},    {"in", 9},   {"un", 9},
+      {"vn", 9},   {"ang", 10},  {"iang", 10}, {"uang", 10}, {"eng", 11}, {"ing", 11},
+      {"ong", 11}, {"iong", 11}, {"ueng", 11}, {"i", 12},    {"v", 12},   {"u", 14},
   };
   for (const Row& row : kRows)
     if (row.final_ == fin) return row.cls;

@@ -82,7 +82,8 @@ std::optional<VerseIndex> VerseIndex::Open(const std::string& path, std::string*
       !need(kPoems, std::uint64_t{h.poemCount} * sizeof(PoemRecord)) ||
       !need(kCharInfo, std::uint64_t{kSlotCount} * sizeof(CharInfo)) ||
       !need(kGbkToUnicode, std::uint64_t{kSlotCount} * 4) ||
-      !need(kNameForms, std::uint64_t{h.nameFormCount} * sizeof(NameForm)))
+      !need(kNameForms, std::uint64_t{h.nameFormCount} * sizeof(NameForm)) ||
+      !need(kDonors, std::uint64_t{kSlotCount} * kDonorCount * 2))
     return bad("section sizes disagree with the counts");
   // Posting ranges must stay inside their lists, so a lookup never reads
   // past them; the tables are small, so check them all once.
@@ -116,8 +117,8 @@ std::span<const std::uint32_t> VerseIndex::Postings(int lineLength, int position
   if (list < 0 || slot < 0) return {};
   const std::uint32_t* table =
       section<std::uint32_t>(format::kStarts).data() + list * (format::kSlotCount + 1);
-  const std::uint32_t* all =
-      section<std::uint32_t>(format::kPostings).data() + section<std::uint32_t>(format::kListStart)[list];
+  const std::uint32_t* all = section<std::uint32_t>(format::kPostings).data() +
+                             section<std::uint32_t>(format::kListStart)[list];
   return {all + table[slot], all + table[slot + 1]};
 }
 
@@ -131,9 +132,9 @@ std::span<const std::uint16_t> VerseIndex::LineCodes(int lineLength, std::uint32
                                                      std::uint16_t (&buffer)[7]) const {
   const int l = LengthIndex(lineLength);
   if (l < 0 || line >= header().lineCount[l]) return {};
-  const unsigned char* p =
-      base_ + header().sections[l == 0 ? format::kText5 : format::kText7].offset +
-      std::size_t{line} * static_cast<std::size_t>(lineLength) * 2;
+  const unsigned char* p = base_ +
+                           header().sections[l == 0 ? format::kText5 : format::kText7].offset +
+                           std::size_t{line} * static_cast<std::size_t>(lineLength) * 2;
   for (int i = 0; i < lineLength; ++i)
     buffer[i] = static_cast<std::uint16_t>(p[2 * i] << 8 | p[2 * i + 1]);
   return {buffer, static_cast<std::size_t>(lineLength)};
@@ -142,7 +143,8 @@ std::span<const std::uint16_t> VerseIndex::LineCodes(int lineLength, std::uint32
 VerseIndex::Attribution VerseIndex::AttributionOf(int lineLength, std::uint32_t line) const {
   const int l = LengthIndex(lineLength);
   if (l < 0 || line >= header().lineCount[l]) return {};
-  const std::uint32_t poem = section<std::uint32_t>(l == 0 ? format::kPoemOf5 : format::kPoemOf7)[line];
+  const std::uint32_t poem =
+      section<std::uint32_t>(l == 0 ? format::kPoemOf5 : format::kPoemOf7)[line];
   auto poems = section<format::PoemRecord>(format::kPoems);
   if (poem >= poems.size()) return {};
   auto strings = section<char>(format::kStrings);
@@ -171,6 +173,17 @@ char32_t VerseIndex::ToUnicode(std::uint16_t gbk) const {
   const int slot = format::SlotOfGbk(gbk);
   if (slot < 0) return 0;
   return section<std::uint32_t>(format::kGbkToUnicode)[slot];
+}
+
+std::span<const std::uint16_t> VerseIndex::DonorsOf(std::uint16_t gbk) const {
+  const int slot = format::SlotOfGbk(gbk);
+  if (slot < 0) return {};
+  auto all =
+      section<std::uint16_t>(format::kDonors)
+          .subspan(static_cast<std::size_t>(slot) * format::kDonorCount, format::kDonorCount);
+  std::size_t n = 0;
+  while (n < all.size() && all[n]) ++n;
+  return all.first(n);
 }
 
 CharForms VerseIndex::FormsOf(char32_t codePoint) const {

@@ -20,7 +20,7 @@ namespace cangtou::poemsvc {
 
 // The forms a typed character is looked up by, as GBK codes.
 struct CharForms {
-  std::uint16_t primary = 0;          // the form the corpus files it under; 0 when none in GBK
+  std::uint16_t primary = 0;              // the form the corpus files it under; 0 when none in GBK
   std::uint16_t variants[3] = {0, 0, 0};  // other forms to try, 0 = none
 };
 
@@ -63,6 +63,10 @@ class VerseIndex {
   int RhymeOf(std::uint16_t gbk) const;
   // Unicode code point of a GBK character, 0 when none.
   char32_t ToUnicode(std::uint16_t gbk) const;
+  // The characters whose lines may be adapted to gbk, best first: its
+  // same-meaning variants (他 for 她), then characters of the same Mandarin
+  // syllable and tone. At most format::kDonorCount; empty when none.
+  std::span<const std::uint16_t> DonorsOf(std::uint16_t gbk) const;
   // How a typed character (traditional or simplified) is looked up.
   CharForms FormsOf(char32_t codePoint) const;
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "service/core/tests/test_util.h"
 #include "service/core/verse_index.h"
@@ -38,8 +39,8 @@ TEST_P(PlacementTest, EveryCharacterAtItsPlace) {
   const auto& c = GetParam();
   const std::u32string name = U"山月春风白云流水";
   for (std::uint64_t seed = 1; seed <= 20; ++seed) {
-    Poem poem = ComposePoem(Fixture(), {.name = name, .lineLength = c.length,
-                                        .placement = c.placement, .seed = seed});
+    Poem poem = ComposePoem(
+        Fixture(), {.name = name, .lineLength = c.length, .placement = c.placement, .seed = seed});
     SCOPED_TRACE(Show(poem));
     ASSERT_EQ(poem.lines.size(), name.size());
     const int pos = PositionOf(c.placement, c.length);
@@ -56,15 +57,14 @@ TEST_P(PlacementTest, EveryCharacterAtItsPlace) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllPlaces, PlacementTest,
-    ::testing::Values(PlacementCase{"head5", 5, Placement::kHead},
-                      PlacementCase{"head7", 7, Placement::kHead},
-                      PlacementCase{"tail5", 5, Placement::kTail},
-                      PlacementCase{"tail7", 7, Placement::kTail},
-                      PlacementCase{"middle5", 5, Placement::kMiddle},
-                      PlacementCase{"middle7", 7, Placement::kMiddle}),
-    [](const auto& param) { return std::string(param.param.label); });
+INSTANTIATE_TEST_SUITE_P(AllPlaces, PlacementTest,
+                         ::testing::Values(PlacementCase{"head5", 5, Placement::kHead},
+                                           PlacementCase{"head7", 7, Placement::kHead},
+                                           PlacementCase{"tail5", 5, Placement::kTail},
+                                           PlacementCase{"tail7", 7, Placement::kTail},
+                                           PlacementCase{"middle5", 5, Placement::kMiddle},
+                                           PlacementCase{"middle7", 7, Placement::kMiddle}),
+                         [](const auto& param) { return std::string(param.param.label); });
 
 // Whether the index has a line for c at pos ending as asked (rhyme 0: any).
 bool HasLine(const VerseIndex& index, int length, int pos, char32_t c, int rhyme, Tone tone) {
@@ -88,8 +88,8 @@ TEST(ComposePoem, KeepsTheRhymeSchemeWhereverTheIndexAllows) {
     for (int length : {5, 7}) {
       for (const auto& name : names) {
         for (std::uint64_t seed = 1; seed <= 10; ++seed) {
-          Poem poem = ComposePoem(index, {.name = name, .lineLength = length, .rhyme = scheme,
-                                          .seed = seed});
+          Poem poem = ComposePoem(
+              index, {.name = name, .lineLength = length, .rhyme = scheme, .seed = seed});
           SCOPED_TRACE(Show(poem));
           ASSERT_FALSE(poem.rhymeGroup.empty());
           int cls = 0;
@@ -149,17 +149,22 @@ TEST(ComposePoem, ShortNamesStillMakeAQuatrain) {
   }
 }
 
+// Also where fallbacks put the character into borrowed lines: two borrowed
+// lines that differ only there would show the same.
 TEST(ComposePoem, NeverRepeatsALine) {
-  for (int length : {5, 7}) {
-    for (std::uint64_t seed = 1; seed <= 30; ++seed) {
-      Poem poem = ComposePoem(Fixture(), {.name = U"天天天天天天天天天天天天天天天天",
-                                          .lineLength = length, .seed = seed});
-      SCOPED_TRACE(Show(poem));
-      ASSERT_EQ(poem.lines.size(), 16u);
-      std::set<std::u32string> seen;
-      for (const auto& l : poem.lines) {
-        EXPECT_TRUE(seen.insert(l.text).second) << Utf8(l.text);
-        EXPECT_EQ(l.text[0], U'天');
+  const std::u32string names[] = {U"天天天天天天天天天天天天天天天天", U"她她她她她她", U"又又又又",
+                                  U"着着着着"};
+  for (const auto& name : names) {
+    for (int length : {5, 7}) {
+      for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+        Poem poem = ComposePoem(Fixture(), {.name = name, .lineLength = length, .seed = seed});
+        SCOPED_TRACE(Show(poem));
+        ASSERT_EQ(poem.lines.size(), name.size());
+        std::set<std::u32string> seen;
+        for (const auto& l : poem.lines) {
+          EXPECT_TRUE(seen.insert(l.text).second) << Utf8(l.text);
+          EXPECT_EQ(l.text[0], name[0]);
+        }
       }
     }
   }
@@ -225,8 +230,8 @@ TEST(ComposePoem, AdaptsARealLineWhenNothingElseHasTheCharacter) {
   const VerseIndex& index = Fixture();
   for (Placement placement : {Placement::kHead, Placement::kTail, Placement::kMiddle}) {
     for (int length : {5, 7}) {
-      Poem poem = ComposePoem(index, {.name = U"她们", .lineLength = length,
-                                      .placement = placement, .seed = 9});
+      Poem poem = ComposePoem(
+          index, {.name = U"她们", .lineLength = length, .placement = placement, .seed = 9});
       SCOPED_TRACE(Show(poem));
       const int pos = PositionOf(placement, length);
       for (int i = 0; i < 2; ++i) {
@@ -240,6 +245,32 @@ TEST(ComposePoem, AdaptsARealLineWhenNothingElseHasTheCharacter) {
       }
     }
   }
+}
+
+TEST(ComposePoem, AdaptsTheLineOfASameMeaningOrSameSoundCharacterFirst) {
+  const VerseIndex& index = Fixture();
+  ASSERT_TRUE(index.Postings(5, 0, Gbk(index, U'她')).empty());
+  Poem poem = ComposePoem(index, {.name = U"她", .lineLength = 5, .seed = 4});
+  SCOPED_TRACE(Show(poem));
+  EXPECT_EQ(poem.lines[0].text, U"她山多美石");
+  EXPECT_EQ(poem.lines[0].author, "测试戊");
+  EXPECT_TRUE(poem.lines[0].adapted);
+
+  // 站 has no line; 战 (zhàn) lends one, so only the first character differs.
+  ASSERT_TRUE(index.Postings(5, 0, Gbk(index, U'站')).empty());
+  std::set<std::u32string> zhan;
+  for (std::uint32_t p : index.Postings(5, 0, Gbk(index, U'战'))) {
+    std::uint16_t buf[7];
+    std::u32string t;
+    for (std::uint16_t g : index.LineCodes(5, p & format::kLineMask, buf)) t += index.ToUnicode(g);
+    zhan.insert(t.substr(1));
+  }
+  ASSERT_FALSE(zhan.empty());
+  Poem z = ComposePoem(index, {.name = U"站", .lineLength = 5, .seed = 4});
+  SCOPED_TRACE(Show(z));
+  EXPECT_TRUE(z.lines[0].adapted);
+  EXPECT_EQ(z.lines[0].text[0], U'站');
+  EXPECT_TRUE(zhan.contains(z.lines[0].text.substr(1)));
 }
 
 // A character with no GBK form cannot be shown on the page: its line is an
@@ -265,6 +296,31 @@ TEST(ComposePoem, LongNamesGetALineEach) {
   for (std::size_t i = 0; i < name.size(); ++i) EXPECT_EQ(poem.lines[i].text[0], name[i]);
 }
 
+// One index serves many threads at once (the server's workers): seeded
+// poems come out as they do on one thread.
+TEST(ComposePoem, SharedIndexAcrossThreads) {
+  const std::u32string names[] = {U"山月", U"春风白云", U"她们", U"又着"};
+  auto poemAt = [&](std::uint64_t k) {
+    return ComposePoem(Fixture(), {.name = names[k % 4], .lineLength = k % 2 ? 5 : 7, .seed = k});
+  };
+  std::vector<Poem> expected;
+  for (std::uint64_t k = 0; k < 200; ++k) expected.push_back(poemAt(k));
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::uint64_t k = 0; k < 200; ++k) {
+        const Poem p = poemAt(k);
+        for (std::size_t i = 0; i < p.lines.size(); ++i)
+          mismatches[t] += p.lines[i].text != expected[k].lines[i].text;
+        ComposePoem(Fixture(), {.name = names[k % 4]});  // unseeded, alongside
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int m : mismatches) EXPECT_EQ(m, 0);
+}
+
 // On the real index, when it has been built: the program's request and the
 // named hard characters.
 TEST(ComposePoemOnRealIndex, AnswersCommonAndHardNames) {
@@ -288,6 +344,13 @@ TEST(ComposePoemOnRealIndex, AnswersCommonAndHardNames) {
         EXPECT_EQ(l.text[PositionOf(placement, 7)], name[i]);
         verbatim += l.source == LineSource::kVerbatim;
         ++total;
+      }
+      // The program's request: the rhyme words of lines 1, 2, 4 differ.
+      // (Elsewhere a rare character's only rhyming lines may share one.)
+      if (placement == Placement::kHead) {
+        std::set<char32_t> ends;
+        for (std::size_t i : {0u, 1u, 3u}) ends.insert(poem.lines[i].text.back());
+        EXPECT_EQ(ends.size(), 3u);
       }
     }
   }

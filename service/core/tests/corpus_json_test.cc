@@ -36,8 +36,17 @@ TEST(ParseCorpusJson, DecodesEscapes) {
 
 TEST(ParseCorpusJson, RejectsMalformedInput) {
   const std::string rows[] = {
-      "",      "{}",   "[",      "[{]",      R"([{"a" 1}])", R"([{"a":"x})", R"([{"a":"\q"}])",
-      "[{}] x", "[{},]", R"([{"a":"\u12"}])", R"([{"a":[1,}])",
+      "",
+      "{}",
+      "[",
+      "[{]",
+      R"([{"a" 1}])",
+      R"([{"a":"x})",
+      R"([{"a":"\q"}])",
+      "[{}] x",
+      "[{},]",
+      R"([{"a":"\u12"}])",
+      R"([{"a":[1,}])",
       // nesting deeper than any corpus file: refused, not a stack overflow
       "[{\"a\":" + std::string(10000, '[') + "}]",
   };

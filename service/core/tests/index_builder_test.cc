@@ -25,11 +25,11 @@ class BuildTest : public ::testing::Test {
 TEST_F(BuildTest, BuildsTheFixtureCorpus) {
   IndexStats st;
   std::string error;
-  ASSERT_TRUE(BuildVerseIndex({.corpusDir = FIXTURE_CORPUS, .corpusVersion = "test 1"}, out_, &st,
-                              &error))
+  ASSERT_TRUE(
+      BuildVerseIndex({.corpusDir = FIXTURE_CORPUS, .corpusVersion = "test 1"}, out_, &st, &error))
       << error;
   EXPECT_EQ(st.files, 2u);
-  EXPECT_EQ(st.poems, 84u);
+  EXPECT_EQ(st.poems, 85u);
   EXPECT_GE(st.droppedNotGbk, 1u);  // the line with U+2000B among them
   EXPECT_GT(st.regulated5, st.lines5 / 2);
   EXPECT_FALSE(fs::exists(out_ + ".tmp"));
@@ -55,7 +55,8 @@ TEST_F(BuildTest, BuildsTheFixtureCorpus) {
   auto text = [&](std::uint32_t p) {
     std::uint16_t buf[7];
     std::u32string t;
-    for (std::uint16_t g : index->LineCodes(5, p & format::kLineMask, buf)) t += index->ToUnicode(g);
+    for (std::uint16_t g : index->LineCodes(5, p & format::kLineMask, buf))
+      t += index->ToUnicode(g);
     return t;
   };
   int qinchuan = 0;
@@ -80,8 +81,8 @@ TEST_F(BuildTest, ReportsWhatIsMissing) {
   EXPECT_FALSE(BuildVerseIndex({.corpusDir = FIXTURE_CORPUS, .unihanDir = "/nonexistent"}, out_,
                                nullptr, &error));
   EXPECT_NE(error.find("Unihan"), std::string::npos) << error;
-  EXPECT_FALSE(BuildVerseIndex({.corpusDir = FIXTURE_CORPUS}, "/nonexistent/dir/x.idx", nullptr,
-                               &error));
+  EXPECT_FALSE(
+      BuildVerseIndex({.corpusDir = FIXTURE_CORPUS}, "/nonexistent/dir/x.idx", nullptr, &error));
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(out_));
 }

@@ -71,7 +71,8 @@ TEST(VerseIndex, CarriesTheCorpusVersionAndCounts) {
 // Every posting filed under a character really has that character there.
 TEST(VerseIndex, PostingsHoldTheirCharacterAtTheirPosition) {
   const VerseIndex& index = Fixture();
-  const std::pair<int, int> filed[] = {{5, 0}, {5, 2}, {5, 4}, {7, 0}, {7, 2}, {7, 3}, {7, 4}, {7, 6}};
+  const std::pair<int, int> filed[] = {{5, 0}, {5, 2}, {5, 4}, {7, 0},
+                                       {7, 2}, {7, 3}, {7, 4}, {7, 6}};
   for (auto [length, position] : filed) {
     SCOPED_TRACE(::testing::Message() << length << "@" << position);
     int seen = 0;
@@ -89,7 +90,7 @@ TEST(VerseIndex, PostingsHoldTheirCharacterAtTheirPosition) {
     EXPECT_GT(seen, 0);
   }
   EXPECT_TRUE(index.Postings(5, 1, Gbk(index, U'山')).empty());  // position not filed
-  EXPECT_TRUE(index.Postings(5, 0, 0x0041).empty());            // not a GBK double byte
+  EXPECT_TRUE(index.Postings(5, 0, 0x0041).empty());             // not a GBK double byte
 }
 
 TEST(VerseIndex, LinesAreSimplifiedAndCredited) {
@@ -119,8 +120,8 @@ TEST(VerseIndex, ToneAndRhymeOfKnownCharacters) {
     Tone tone;
     int rhyme;
   } rows[] = {
-      {U'山', Tone::kLevel, 8},   {U'天', Tone::kLevel, 8},   {U'春', Tone::kLevel, 9},
-      {U'月', Tone::kOblique, 3}, {U'白', Tone::kOblique, 4}, {U'国', Tone::kOblique, 2},
+      {U'山', Tone::kLevel, 8},   {U'天', Tone::kLevel, 8},    {U'春', Tone::kLevel, 9},
+      {U'月', Tone::kOblique, 3}, {U'白', Tone::kOblique, 4},  {U'国', Tone::kOblique, 2},
       {U'风', Tone::kLevel, 11},  {U'日', Tone::kOblique, 13},
   };
   for (const Row& r : rows) {
@@ -142,6 +143,22 @@ TEST(VerseIndex, TypedFormsFindTheSimplifiedCharacter) {
               std::end(zhe.variants));
   EXPECT_EQ(index.FormsOf(U'a').primary, 0);
   EXPECT_EQ(index.FormsOf(0x2000B).primary, 0);  // no GBK form
+}
+
+// Lines lent to a character that has none: its same-meaning variant first,
+// then characters of the same syllable and tone that have lines.
+TEST(VerseIndex, DonorsShareMeaningOrSound) {
+  const VerseIndex& index = Fixture();
+  auto ta = index.DonorsOf(Gbk(index, U'她'));
+  ASSERT_FALSE(ta.empty());
+  EXPECT_EQ(index.ToUnicode(ta[0]), U'他');
+  auto zhan = index.DonorsOf(Gbk(index, U'站'));
+  EXPECT_NE(std::find(zhan.begin(), zhan.end(), Gbk(index, U'战')), zhan.end());
+  for (std::uint16_t d : zhan) {
+    EXPECT_NE(d, Gbk(index, U'站'));
+    EXPECT_EQ(index.ToneOf(d), Tone::kOblique);  // zhàn, like 站
+  }
+  EXPECT_TRUE(index.DonorsOf(0x0041).empty());
 }
 
 }  // namespace

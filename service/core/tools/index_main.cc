@@ -33,11 +33,16 @@ int Build(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     std::string_view a = argv[i];
     if (i + 1 >= argc) return Usage(stderr);
-    if (a == "--corpus") src.corpusDir = argv[++i];
-    else if (a == "--out") out = argv[++i];
-    else if (a == "--unihan") src.unihanDir = argv[++i];
-    else if (a == "--version") src.corpusVersion = argv[++i];
-    else return Usage(stderr);
+    if (a == "--corpus")
+      src.corpusDir = argv[++i];
+    else if (a == "--out")
+      out = argv[++i];
+    else if (a == "--unihan")
+      src.unihanDir = argv[++i];
+    else if (a == "--version")
+      src.corpusVersion = argv[++i];
+    else
+      return Usage(stderr);
   }
   if (src.corpusDir.empty() || out.empty()) return Usage(stderr);
   const auto t0 = std::chrono::steady_clock::now();
@@ -47,13 +52,13 @@ int Build(int argc, char** argv) {
     std::fprintf(stderr, "cangtou-index: %s\n", error.c_str());
     return 1;
   }
-  const double secs =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf(
-      "verse index %s: %u files, %u poems (%u credited), %u five- and %u seven-character lines "
+      "verse index %s: %u files, %u poems (%u credited, %u with tone marks), %u five- and %u "
+      "seven-character lines "
       "(%u and %u regulated), %u dropped outside GBK, %.1f MB, %.1f s\n",
-      out.c_str(), st.files, st.poems, st.creditedPoems, st.lines5, st.lines7, st.regulated5,
-      st.regulated7, st.droppedNotGbk, static_cast<double>(st.bytes) / 1e6, secs);
+      out.c_str(), st.files, st.poems, st.creditedPoems, st.markedPoems, st.lines5, st.lines7,
+      st.regulated5, st.regulated7, st.droppedNotGbk, static_cast<double>(st.bytes) / 1e6, secs);
   return 0;
 }
 
@@ -82,8 +87,10 @@ int Coverage(const char* path) {
         for (int cell = 0xA1; cell <= 0xFE; ++cell) {
           if (row == 0xD7 && cell > 0xF9) continue;
           const char32_t c = Gb2312ToUnicode(*index, row, cell);
-          PoemRequest req{.name = std::u32string(1, c), .lineLength = length,
-                          .placement = places[p], .rhyme = RhymeScheme::kQuatrain,
+          PoemRequest req{.name = std::u32string(1, c),
+                          .lineLength = length,
+                          .placement = places[p],
+                          .rhyme = RhymeScheme::kQuatrain,
                           .seed = 1};
           Poem poem = ComposePoem(*index, req);
           const PoemLine& line = poem.lines.front();
@@ -147,14 +154,22 @@ int Try(int argc, char** argv) {
   PoemRequest req{.name = FromUtf8(argv[3])};
   for (int i = 4; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (a == "5" || a == "7") req.lineLength = a[0] - '0';
-    else if (a == "head") req.placement = Placement::kHead;
-    else if (a == "tail") req.placement = Placement::kTail;
-    else if (a == "middle") req.placement = Placement::kMiddle;
-    else if (a == "none") req.rhyme = RhymeScheme::kNone;
-    else if (a == "even") req.rhyme = RhymeScheme::kEven;
-    else if (a == "quatrain") req.rhyme = RhymeScheme::kQuatrain;
-    else req.seed = std::stoull(std::string(a));
+    if (a == "5" || a == "7")
+      req.lineLength = a[0] - '0';
+    else if (a == "head")
+      req.placement = Placement::kHead;
+    else if (a == "tail")
+      req.placement = Placement::kTail;
+    else if (a == "middle")
+      req.placement = Placement::kMiddle;
+    else if (a == "none")
+      req.rhyme = RhymeScheme::kNone;
+    else if (a == "even")
+      req.rhyme = RhymeScheme::kEven;
+    else if (a == "quatrain")
+      req.rhyme = RhymeScheme::kQuatrain;
+    else
+      req.seed = std::stoull(std::string(a));
   }
   static const char* kSources[] = {"", " [variant]", " [trimmed]", " [adapted]"};
   const Poem poem = ComposePoem(*index, req);
