@@ -206,5 +206,31 @@ TEST(Cli, RefusesWhatItCannotDo) {
   }
 }
 
+#ifdef CANGTOU_CLI_WITH_POEM
+// --host goes through the program's own request and page cutting.
+TEST(Cli, AsksAServiceTheWayTheProgramDoes) {
+  Child poemd({POEMD, "--port", "0", "--index", FIXTURE_INDEX});
+  const std::string banner = poemd.ReadUntil(std::regex("serving http://127.0.0.1:\\d+/"), 10s);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(banner, m, std::regex("127\\.0\\.0\\.1:(\\d+)/"))) << banner;
+  const std::string host = "127.0.0.1:" + std::string(m[1]);
+
+  const CliRun poem = RunCli("张三 --host " + host);
+  EXPECT_EQ(poem.exit, 0) << poem.out;
+  std::istringstream in(poem.out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 9u) << poem.out;
+  EXPECT_TRUE(lines[0].starts_with("张") && lines[0].ends_with("，")) << lines[0];
+  EXPECT_TRUE(lines[3].ends_with("。")) << lines[3];
+  EXPECT_NE(lines[5].find("《"), std::string::npos) << lines[5];  // credits read off the page
+
+  const CliRun noHan = RunCli("'Li Na' --host " + host);
+  EXPECT_EQ(noHan.exit, 0);
+  EXPECT_EQ(noHan.out, "请输入中文名字。\n");
+  EXPECT_EQ(RunCli("张 --host 127.0.0.1:1").exit, 2);
+}
+#endif
+
 }  // namespace
 }  // namespace cangtou::poemsvc
