@@ -1,9 +1,10 @@
 #include "service/server/http_server.h"
 
+// Boost 1.74's Asio uses std::exchange without including <utility>: keep it first.
+#include <utility>
+
 #include <algorithm>
 #include <atomic>
-#include <utility>  // Boost 1.74's asio uses std::exchange without including it
-//
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
