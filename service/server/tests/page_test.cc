@@ -8,6 +8,10 @@
 #include "service/server/tests/page_cut.h"
 #include "text/codec.h"
 
+#ifdef CANGTOU_HAVE_POEM_CUT
+#include "poem/poem_page.h"
+#endif
+
 namespace cangtou::poemsvc {
 namespace {
 
@@ -165,6 +169,21 @@ TEST(FormAndStatusPages, HoldNoPoemElement) {
   EXPECT_TRUE(CutLinesUtf8(RenderStatusPage(405, "x").str()).empty());
   EXPECT_NE(Utf8(RenderFormPage()).find("action=\"/fasong.php\""), std::string::npos);
 }
+
+#ifdef CANGTOU_HAVE_POEM_CUT
+// The program's own parsing, where the build has it, reads our pages the same.
+TEST(Pages, TheProgramsOwnParsingReadsThem) {
+  const Text pages[] = {RenderPoemPage(U"张三", ZhangSan()), RenderMessagePage("请输入中文名字。"),
+                        RenderFormPage()};
+  for (const Text& page : pages) {
+    EXPECT_EQ(CutPoemLines(page), testing::CutLikeTheProgram(page));
+  }
+  const TextArray lines = CutPoemLines(pages[0]);
+  ASSERT_EQ(Count(lines), 4);
+  EXPECT_EQ(lines[1], "张翰江东去，"_gbk);
+  EXPECT_EQ(lines[4], "清泉石上流。"_gbk);
+}
+#endif
 
 }  // namespace
 }  // namespace cangtou::poemsvc
