@@ -54,8 +54,8 @@ namespace detail {
 
 }  // namespace detail
 
-[[noreturn]] void RuntimeErrorStop(int code, const Text& message, std::source_location where) {
-  detail::Stop(code, message, static_cast<int>(where.line()), static_cast<int>(where.column()));
+[[noreturn]] void RuntimeErrorStop(int code, const Text& message, int line, int column) {
+  detail::Stop(code, message, line, column);
 }
 
 [[noreturn]] void OutOfMemoryStop(std::size_t bytesRequested) {

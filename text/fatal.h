@@ -1,8 +1,6 @@
 // The one fatal path: a run-time error report, then exit code -1 (255).
 #pragma once
 
-#include <source_location>
-
 #include "text/types.h"
 
 namespace cangtou {
@@ -20,8 +18,9 @@ Text BuildRuntimeErrorReport(int code, const Text& message, int line, int site);
 
 // Shows the report and ends the process with exit code -1 (255) without
 // running the registered exit clean-up. Never returns.
-[[noreturn]] void RuntimeErrorStop(int code, const Text& message,
-                                   std::source_location where = std::source_location::current());
+// line and column locate the call (filled in by the compiler).
+[[noreturn]] void RuntimeErrorStop(int code, const Text& message, int line = __builtin_LINE(),
+                                   int column = __builtin_COLUMN());
 
 // The out-of-memory stop: "分配 N 字节内存失败!" with code 0.
 [[noreturn]] void OutOfMemoryStop(std::size_t bytesRequested);
