@@ -27,7 +27,10 @@ struct CharForms {
 class VerseIndex {
  public:
   // Maps the file at path and checks its header and section bounds. On
-  // failure returns nullopt and, when error is given, says why.
+  // failure returns nullopt and, when error is given, says why (missing
+  // file, not an index, an older format: rebuild it with cangtou-index).
+  //   std::string why;
+  //   auto index = VerseIndex::Open("build/bin/verse.idx", &why);
   static std::optional<VerseIndex> Open(const std::string& path, std::string* error = nullptr);
 
   VerseIndex(VerseIndex&&) noexcept = default;

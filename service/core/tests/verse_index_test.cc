@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "service/core/compose.h"
 #include "service/core/tests/test_util.h"
 
 namespace cangtou::poemsvc {
@@ -58,6 +60,48 @@ TEST_F(OpenTest, RejectsMissingShortForeignAndTruncatedFiles) {
     EXPECT_FALSE(VerseIndex::Open(r.path, &error).has_value());
     EXPECT_NE(error.find(r.reason), std::string::npos) << error;
   }
+}
+
+// A damaged index that still passes the header checks (flipped bytes in
+// its tables) gives odd poems, never a read outside the mapping: every
+// lookup is bounds-checked where it is used. Run under ASan to see it.
+TEST_F(OpenTest, DamagedTablesNeverReadOutOfBounds) {
+  std::ifstream in(FIXTURE_INDEX, std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return state >> 33;
+  };
+  int opened = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::string bad = good;
+    format::Header h;
+    std::memcpy(&h, good.data(), sizeof h);
+    // Open checks the posting tables and the strings' end; damage the rest.
+    const format::Section damageable[] = {
+        format::kText5,    format::kText7,        format::kPoemOf5,   format::kPoemOf7,
+        format::kPostings, format::kFiller5,      format::kFiller7,   format::kPoems,
+        format::kCharInfo, format::kGbkToUnicode, format::kNameForms, format::kDonors};
+    for (int k = 0; k < 200; ++k) {
+      const auto& ref = h.sections[damageable[next() % std::size(damageable)]];
+      if (ref.size == 0) continue;
+      bad[ref.offset + next() % ref.size] = static_cast<char>(next());
+    }
+    auto index = VerseIndex::Open(Write("damaged", bad));
+    if (!index) continue;
+    ++opened;
+    for (Placement p : {Placement::kHead, Placement::kTail, Placement::kMiddle}) {
+      for (int length : {5, 7}) {
+        Poem poem = ComposePoem(*index, {.name = U"山她又着張",
+                                         .lineLength = length,
+                                         .placement = p,
+                                         .seed = static_cast<unsigned>(round)});
+        EXPECT_EQ(poem.lines.size(), 5u);
+      }
+    }
+  }
+  EXPECT_EQ(opened, 40);  // such damage is not Open's to find
 }
 
 TEST(VerseIndex, CarriesTheCorpusVersionAndCounts) {

@@ -21,7 +21,8 @@ int Usage(FILE* out) {
       "       cangtou-index try FILE NAME [5|7] [head|tail|middle] [none|even|quatrain] [SEED]\n"
       "build     writes the verse index from the chinese-poetry package in DIR\n"
       "coverage  composes a poem for each of the 6,763 GB2312 characters for every\n"
-      "          line length and placement and counts where its line came from\n"
+      "          line length and placement and counts where its line came from, then how\n"
+      "          often the program's request keeps its rhyme\n"
       "try       composes one poem and prints it with its sources (for checking by eye)\n",
       out);
   return out == stdout ? 0 : 2;
@@ -105,6 +106,44 @@ int Coverage(const char* path) {
                   counts[2], counts[3], missing);
     }
   }
+  // The program's request on 20,000 three-character names drawn from the
+  // 3,755 common characters: how often the rhyme scheme holds.
+  std::uint64_t state = 7;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int>(state >> 33);
+  };
+  int slots = 0, rhymed = 0, odd = 0, oblique = 0, nameLines = 0, verbatim = 0;
+  for (int k = 0; k < 20000; ++k) {
+    std::u32string name;
+    while (name.size() < 3) {
+      const int row = 0xB0 + next() % 40, cell = 0xA1 + next() % 94;
+      if (row == 0xD7 && cell > 0xF9) continue;
+      name += Gb2312ToUnicode(*index, row, cell);
+    }
+    const Poem poem = ComposePoem(*index, {.name = name, .seed = static_cast<unsigned>(k)});
+    int cls = 0;
+    for (int r = 1; r <= kRhymeClassCount; ++r)
+      if (RhymeClassName(r) == poem.rhymeGroup) cls = r;
+    for (std::size_t i = 0; i < poem.lines.size(); ++i) {
+      const std::uint16_t end = index->FormsOf(poem.lines[i].text.back()).primary;
+      if (i == 0 || i % 2 == 1) {
+        ++slots;
+        rhymed += index->RhymeOf(end) == cls && index->ToneOf(end) == Tone::kLevel;
+      } else {
+        ++odd;
+        oblique += index->ToneOf(end) == Tone::kOblique;
+      }
+      if (i < name.size()) {
+        ++nameLines;
+        verbatim += poem.lines[i].source == LineSource::kVerbatim;
+      }
+    }
+  }
+  std::printf(
+      "7 characters, head, quatrain, 20000 three-character names: rhyming lines keep the rhyme "
+      "%.1f %%, line 3 ends oblique %.1f %%, name lines verbatim %.1f %%\n",
+      100.0 * rhymed / slots, 100.0 * oblique / odd, 100.0 * verbatim / nameLines);
   return 0;
 }
 
