@@ -214,11 +214,12 @@ void RequestObject::Send(const Bytes& body) {
   // "Name:" removes a header it would add by itself.
   const bool viaProxy = proxySetting_ == ProxySetting::kNamed && !proxy_.empty();
   Slist serverHeaders, proxyHeaders;
-  bool haveAccept = false, haveExpect = false, haveContentType = false;
+  bool haveAccept = false, haveExpect = false, haveContentType = false, haveProxyConnection = false;
   for (const auto& [name, value] : headers_) {
     haveAccept = haveAccept || EqualsNoCase(name, "Accept");
     haveExpect = haveExpect || EqualsNoCase(name, "Expect");
     haveContentType = haveContentType || EqualsNoCase(name, "Content-Type");
+    haveProxyConnection = haveProxyConnection || EqualsNoCase(name, "Proxy-Connection");
     const std::string line = value.empty() ? name + ";" : name + ": " + value;
     const bool forProxy = viaProxy && EqualsNoCase(name, "Proxy-Authorization");
     AppendLine(forProxy ? proxyHeaders : serverHeaders, line);
@@ -226,6 +227,7 @@ void RequestObject::Send(const Bytes& body) {
   if (!haveAccept) AppendLine(serverHeaders, "Accept:");
   if (!haveExpect) AppendLine(serverHeaders, "Expect:");
   if (!haveContentType) AppendLine(serverHeaders, "Content-Type:");
+  if (viaProxy && !haveProxyConnection) AppendLine(proxyHeaders, "Proxy-Connection:");
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, serverHeaders.get());
   curl_easy_setopt(curl, CURLOPT_PROXYHEADER, proxyHeaders.get());
   curl_easy_setopt(curl, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
