@@ -131,7 +131,7 @@ Bytes HttpRequest(const Text& url, const HttpRequestOptions& options) {
     request->Send(options.data);
   }
 
-  Bytes body = request->ResponseBody();
+  Bytes body = request->TakeResponseBody();
   const Text responseHeaders = request->GetAllResponseHeaders();
   const int status = request->Status();
   if (options.responseHeaders != nullptr) *options.responseHeaders = responseHeaders;

@@ -285,6 +285,15 @@ std::size_t RequestObject::OnBody(char* data, std::size_t size, std::size_t coun
     object.bodyOverflow_ = true;
     return 0;  // libcurl ends the transfer with a write error
   }
+  if (object.bodyBuffer_.empty()) {
+    // Grow once to the announced length instead of doubling through it.
+    curl_off_t announced = -1;
+    curl_easy_getinfo(static_cast<CURL*>(object.handle_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                      &announced);
+    if (announced > 0) {
+      object.bodyBuffer_.reserve(std::min(static_cast<std::size_t>(announced), kMaxBodyBytes));
+    }
+  }
   object.bodyBuffer_.append(data, n);
   return n;
 }

@@ -99,6 +99,8 @@ class RequestObject {
   void Send(const Text& body);
 
   const Bytes& ResponseBody() const { return body_; }
+  // The body, moved out: the reading is empty afterwards. Saves a copy.
+  Bytes TakeResponseBody() { return std::exchange(body_, Bytes()); }
   // The final response's header lines (after redirects), "Name: value" joined
   // by CR LF, without the status line; "" when there is none.
   Text GetAllResponseHeaders() const;
