@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "net/http_text.h"
 #include "net/tests/server_environment.h"
@@ -483,6 +485,23 @@ TEST_F(HttpRequestTest, BorrowedObjectKeepsTheOptionsACallSet) {
   HttpRequest(Url("/from"), {.status = &status, .requestObject = object.get()});
   EXPECT_EQ(status, 302);
   EXPECT_EQ(object->GetOption(RequestOption::kSslErrorIgnoreFlags), 0x3300);
+}
+
+TEST_F(HttpRequestTest, CallsOnSeveralThreadsAreIndependent) {
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 5; ++i) {
+        Text jar;
+        const std::string path = "/t" + std::to_string(t);
+        if (HttpRequest(Url(path), {.cookies = &jar}).str() == "hello") ++good;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(good, 20);
+  EXPECT_EQ(server().Requests().size(), 20u);
 }
 
 // --- no text may split into a further header ---
