@@ -4,7 +4,7 @@
 // cookie merging at growing sizes. Prints the overhead ratios at the end;
 // on a busy machine the CPU-time ratio is the steadier one.
 //
-//   build/bench/net/net_bench [--benchmark_filter=Get]
+//   build-release/bench/net/net_bench --benchmark_repetitions=5 [--benchmark_filter=Reused]
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -53,7 +53,7 @@ CURL* PlainHandle(const std::string& url, curl_slist*& headers, std::string& bod
   return curl;
 }
 
-void BM_GetPlainCurlKeepAlive(benchmark::State& state) {
+void BM_PlainCurlReused(benchmark::State& state) {
   const std::string url = Server().Url("/page");
   curl_slist* headers;
   std::string body;
@@ -73,7 +73,7 @@ std::size_t IgnoreHeader(char*, std::size_t size, std::size_t count, void*) { re
 
 // The same plain loop with the settings the request object makes: time-outs,
 // a header callback, HTTP/1.1 only, http and https only.
-void BM_GetPlainCurlKeepAliveSameSettings(benchmark::State& state) {
+void BM_PlainCurlReusedSameSettings(benchmark::State& state) {
   const std::string url = Server().Url("/page");
   curl_slist* headers;
   std::string body;
@@ -95,7 +95,7 @@ void BM_GetPlainCurlKeepAliveSameSettings(benchmark::State& state) {
   curl_slist_free_all(headers);
 }
 
-void BM_GetHttpRequestKeepAlive(benchmark::State& state) {
+void BM_HttpRequestReused(benchmark::State& state) {
   const Text url(Server().Url("/page"));
   auto object = RequestObject::Create();
   for (auto _ : state) {
@@ -105,7 +105,7 @@ void BM_GetHttpRequestKeepAlive(benchmark::State& state) {
   }
 }
 
-void BM_GetPlainCurlNewConnection(benchmark::State& state) {
+void BM_PlainCurlNewHandle(benchmark::State& state) {
   const std::string url = Server().Url("/page");
   for (auto _ : state) {
     curl_slist* headers;
@@ -118,7 +118,7 @@ void BM_GetPlainCurlNewConnection(benchmark::State& state) {
   }
 }
 
-void BM_GetHttpRequestNewConnection(benchmark::State& state) {
+void BM_HttpRequestNewObject(benchmark::State& state) {
   const Text url(Server().Url("/page"));
   for (auto _ : state) {
     const Bytes body = HttpRequest(url);
@@ -139,14 +139,11 @@ void BM_MergeCookies(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 
-BENCHMARK(BM_GetPlainCurlKeepAlive)->MinTime(1.0)->Repetitions(3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetPlainCurlKeepAliveSameSettings)
-    ->MinTime(1.0)
-    ->Repetitions(3)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetHttpRequestKeepAlive)->MinTime(1.0)->Repetitions(3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetPlainCurlNewConnection)->MinTime(1.0)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetHttpRequestNewConnection)->MinTime(1.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainCurlReused)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainCurlReusedSameSettings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HttpRequestReused)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainCurlNewHandle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HttpRequestNewObject)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MergeCookies)->RangeMultiplier(4)->Range(256, 16384)->Complexity();
 
 struct Times {
@@ -183,9 +180,9 @@ int main(int argc, char** argv) {
                   m[ours].real / m[plain].real, m[ours].cpu / m[plain].cpu);
     }
   };
-  ratio("BM_GetHttpRequestKeepAlive", "BM_GetPlainCurlKeepAlive");
-  ratio("BM_GetHttpRequestKeepAlive", "BM_GetPlainCurlKeepAliveSameSettings");
-  ratio("BM_GetHttpRequestNewConnection", "BM_GetPlainCurlNewConnection");
-  ratio("BM_GetHttpRequestNewConnection", "BM_GetHttpRequestKeepAlive");
+  ratio("BM_HttpRequestReused", "BM_PlainCurlReused");
+  ratio("BM_HttpRequestReused", "BM_PlainCurlReusedSameSettings");
+  ratio("BM_HttpRequestNewObject", "BM_PlainCurlNewHandle");
+  ratio("BM_HttpRequestNewObject", "BM_HttpRequestReused");
   benchmark::Shutdown();
 }

@@ -93,6 +93,46 @@ TEST_F(RequestObjectTest, OpenStartsAFreshRequestButKeepsSettings) {
   EXPECT_EQ(object().GetOption(RequestOption::kEnableRedirects), 0);
 }
 
+TEST_F(RequestObjectTest, NothingOfOneRequestCarriesIntoTheNext) {
+  struct Step {
+    Text verb, path, body;
+    const char* expectedBody;  // what the object reads back
+  };
+  const Step steps[] = {
+      {"POST", "/a", "x=1", "hello"}, {"GET", "/auth", "", "denied"}, {"HEAD", "/b", "", ""},
+      {"GET", "/c", "", "hello"},     {"DELETE", "/d", "", "hello"},  {"GET", "/e", "", "hello"},
+      {"PUT", "/f", "put", "hello"},  {"OPTIONS", "/g", "", "hello"}, {"POST", "/h", "", "hello"},
+      {"GET", "/i", "", "hello"},
+  };
+  bool first = true;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.verb.str() + " " + step.path.str());
+    server().Clear();
+    server().Script(
+        "/auth",
+        {.status = 401, .headers = {{"WWW-Authenticate", "Basic realm=\"r\""}}, .body = "denied"});
+    object().Open(step.verb, Url(step.path.view()));
+    if (first) {
+      object().SetRequestHeader("X-First", "1");
+      object().SetCredentials("u", "p", 0);
+      first = false;
+    }
+    object().Send(step.body);
+    EXPECT_EQ(object().ResponseBody().str(), step.expectedBody);
+    const std::vector<RecordedRequest> requests = server().Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, step.verb.str());
+    EXPECT_EQ(requests[0].target, step.path.str());
+    EXPECT_EQ(requests[0].body, step.body.str());
+    const bool sized = !step.body.empty() || step.verb == "POST" || step.verb == "PUT";
+    EXPECT_EQ(requests[0].HasHeader("Content-Length"), sized);
+    if (step.path != "/a") {
+      EXPECT_FALSE(requests[0].HasHeader("X-First"));
+      EXPECT_FALSE(requests[0].HasHeader("Authorization"));
+    }
+  }
+}
+
 TEST_F(RequestObjectTest, FailuresLeaveEmptyReadingsAndSayWhy) {
   server().Script("/loop", {.status = 302, .headers = {{"Location", "/loop"}}, .body = "x"});
   server().Script("/file", {.status = 302, .headers = {{"Location", "file:///etc/passwd"}}});
