@@ -89,7 +89,24 @@ std::unique_ptr<RequestObject> RequestObject::Create() {
   return std::unique_ptr<RequestObject>(new RequestObject(handle));
 }
 
-RequestObject::RequestObject(void* handle) : handle_(handle) {}
+RequestObject::RequestObject(void* handle) : handle_(handle) {
+  static_assert(sizeof errorText_ >= CURL_ERROR_SIZE);
+  // What every request of this object shares.
+  CURL* curl = static_cast<CURL*>(handle_);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText_);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // HTTP/1.1 keeps header names as the server wrote them.
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
+  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(curl, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &RequestObject::OnBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &RequestObject::OnHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+}
 
 RequestObject::~RequestObject() { curl_easy_cleanup(static_cast<CURL*>(handle_)); }
 
@@ -161,49 +178,40 @@ void RequestObject::Send(const Bytes& body) {
     return;
   }
   CURL* curl = static_cast<CURL*>(handle_);
-  // Reset drops every option of the last request but keeps the live
-  // connection, so each request starts from a known state and still reuses it.
-  curl_easy_reset(curl);
-
-  char errorText[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  // Every option that can differ between requests is set here each time, so
+  // nothing of the last request carries over and the live connection stays.
+  errorText_[0] = '\0';
   curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  // HTTP/1.1 keeps header names as the server wrote them.
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, enableRedirects_ ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, LongestLimit({resolveMs_, connectMs_}));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
                    LongestLimit({resolveMs_, connectMs_, sendMs_, receiveMs_}));
   // An empty proxy also keeps libcurl from reading proxy environment variables.
   curl_easy_setopt(curl, CURLOPT_PROXY, proxy_.c_str());
-  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  if (allowInvalidCertificates_) {
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
-  }
-  if (credentialTarget_ == CredentialTarget::kServer) {
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user_.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password_.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
-  } else if (credentialTarget_ == CredentialTarget::kProxy) {
-    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, user_.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, password_.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
-  }
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, allowInvalidCertificates_ ? 0L : 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, allowInvalidCertificates_ ? 0L : 2L);
+  const bool serverCredentials = credentialTarget_ == CredentialTarget::kServer;
+  const bool proxyCredentials = credentialTarget_ == CredentialTarget::kProxy;
+  curl_easy_setopt(curl, CURLOPT_USERNAME, serverCredentials ? user_.c_str() : nullptr);
+  curl_easy_setopt(curl, CURLOPT_PASSWORD, serverCredentials ? password_.c_str() : nullptr);
+  curl_easy_setopt(curl, CURLOPT_HTTPAUTH, serverCredentials ? CURLAUTH_ANY : CURLAUTH_BASIC);
+  curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyCredentials ? user_.c_str() : nullptr);
+  curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyCredentials ? password_.c_str() : nullptr);
+  curl_easy_setopt(curl, CURLOPT_PROXYAUTH, proxyCredentials ? CURLAUTH_ANY : CURLAUTH_BASIC);
 
   // The verb. HEAD must not wait for a body; POST and PUT carry a
   // Content-Length even when empty; other verbs carry the body only when given.
-  const auto bodySize = static_cast<curl_off_t>(body.size());
+  // Setting the body fields selects POST, so they come first and the verb after.
+  const bool withBody = verb_ != "HEAD" && (!body.empty() || verb_ == "POST" || verb_ == "PUT");
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                   withBody ? static_cast<curl_off_t>(body.size()) : curl_off_t{-1});
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, withBody ? body.str().data() : nullptr);
+  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
   if (verb_ == "HEAD") {
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-  } else if (!body.empty() || verb_ == "POST" || verb_ == "PUT") {
+  } else if (withBody) {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, bodySize);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.empty() ? "" : body.str().data());
     if (verb_ != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb_.c_str());
   } else {
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -221,8 +229,8 @@ void RequestObject::Send(const Bytes& body) {
     haveContentType = haveContentType || EqualsNoCase(name, "Content-Type");
     haveProxyConnection = haveProxyConnection || EqualsNoCase(name, "Proxy-Connection");
     const std::string line = value.empty() ? name + ";" : name + ": " + value;
-    const bool forProxy = viaProxy && EqualsNoCase(name, "Proxy-Authorization");
-    AppendLine(forProxy ? proxyHeaders : serverHeaders, line);
+    const bool toProxy = viaProxy && EqualsNoCase(name, "Proxy-Authorization");
+    AppendLine(toProxy ? proxyHeaders : serverHeaders, line);
   }
   if (!haveAccept) AppendLine(serverHeaders, "Accept:");
   if (!haveExpect) AppendLine(serverHeaders, "Expect:");
@@ -230,27 +238,20 @@ void RequestObject::Send(const Bytes& body) {
   if (viaProxy && !haveProxyConnection) AppendLine(proxyHeaders, "Proxy-Connection:");
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, serverHeaders.get());
   curl_easy_setopt(curl, CURLOPT_PROXYHEADER, proxyHeaders.get());
-  curl_easy_setopt(curl, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
-
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &RequestObject::OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &RequestObject::OnHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
 
   const CURLcode result = curl_easy_perform(curl);
   long status = 0;
   if (result == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  // The lists and the error buffer die with this frame; libcurl must not keep them.
+  // The lists and the body die with this frame; libcurl must not keep them.
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(curl, CURLOPT_PROXYHEADER, nullptr);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
 
   if (result != CURLE_OK) {
     const bool overflow = result == CURLE_WRITE_ERROR && bodyOverflow_;
     ClearReadings();
     error_ = {.kind = overflow ? RequestError::Kind::kTooLarge : KindOf(result),
-              .detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(result)};
+              .detail = errorText_[0] != '\0' ? errorText_ : curl_easy_strerror(result)};
     return;
   }
   status_ = static_cast<int>(status);

@@ -127,6 +127,7 @@ class RequestObject {
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
 
   void* handle_;  // CURL*, kept out of this header so only request_object.cc sees libcurl
+  char errorText_[256] = {};  // libcurl's CURL_ERROR_SIZE
 
   // Kept across Open.
   int resolveMs_ = 0, connectMs_ = 60000, sendMs_ = 30000, receiveMs_ = 30000;
