@@ -15,17 +15,19 @@ namespace {
 constexpr const char* kVerbs[] = {"GET",     "POST",   "HEAD",  "PUT",
                                   "OPTIONS", "DELETE", "TRACE", "CONNECT"};
 
+// Added in this order when the probe is nowhere in the header text, any case.
 struct DefaultHeader {
   const char* probe;
-  const char* line;  // the URL follows when it ends in "Referer: "
-  bool postOnly;
+  const char* line;
+  bool withUrl;   // the request URL follows the line
+  bool postOnly;  // only for method 1
 };
 constexpr DefaultHeader kDefaultHeaders[] = {
-    {"Accept:", "Accept: */*", false},
-    {"Referer:", "Referer: ", false},
-    {"Accept-Language:", "Accept-Language: zh-cn", false},
-    {"User-Agent:", "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)", false},
-    {"Content-Type:", "Content-Type: application/x-www-form-urlencoded", true},
+    {"Accept:", "Accept: */*", false, false},
+    {"Referer:", "Referer: ", true, false},
+    {"Accept-Language:", "Accept-Language: zh-cn", false, false},
+    {"User-Agent:", "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)", false, false},
+    {"Content-Type:", "Content-Type: application/x-www-form-urlencoded", false, true},
 };
 
 int TimeoutMilliseconds(int seconds) {
@@ -87,7 +89,7 @@ Bytes HttpRequest(const Text& url, const HttpRequestOptions& options) {
       if (row.postOnly && method != 1) continue;
       if (FindText(h, row.probe, 1, true) >= 1) continue;
       h += Text("\r\n") + row.line;
-      if (Text(row.probe) == "Referer:") h += url;
+      if (row.withUrl) h += url;
     }
   }
   if (options.normaliseNames) h = NormaliseHeaderNames(h);
