@@ -78,6 +78,11 @@ class RequestObject {
   // that accepts and then stays silent or trickles cannot hold it longer.
   // A new object has 0, 60000, 30000, 30000.
   void SetTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs);
+  struct Timeouts {
+    int resolveMs, connectMs, sendMs, receiveMs;
+    friend bool operator==(const Timeouts&, const Timeouts&) = default;
+  };
+  Timeouts GetTimeouts() const { return {resolveMs_, connectMs_, sendMs_, receiveMs_}; }
   void SetProxy(ProxySetting setting, const Text& proxy = {});
   // Starts a new request: drops the headers, credentials and readings of the
   // last one. A verb that is not an HTTP token leaves the object unopened.

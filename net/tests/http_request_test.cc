@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <optional>
 #include <thread>
 
 #include "net/http_text.h"
@@ -333,6 +335,25 @@ TEST_F(HttpRequestTest, UnreachableHostEndsWithinTheTimeOut) {
       Seconds([&] { HttpRequest("http://192.0.2.1/", {.status = &status, .timeoutSeconds = 1}); });
   EXPECT_LT(seconds, 2.5);
   EXPECT_EQ(status, 0);
+}
+
+TEST_F(HttpRequestTest, TimeOutRule) {
+  struct Row {
+    std::optional<int> seconds;
+    int ms;  // for all four
+  };
+  const Row rows[] = {{std::nullopt, 15000}, {0, 15000},         {-5, 15000}, {1, 1000},
+                      {30, 30000},           {3000000, INT_MAX}, {-1, 1234}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.seconds.value_or(-99));
+    auto object = RequestObject::Create();
+    ASSERT_TRUE(object);
+    object->SetTimeouts(1234, 1234, 1234, 1234);
+    HttpRequestOptions options{.requestObject = object.get()};
+    if (row.seconds) options.timeoutSeconds = *row.seconds;
+    HttpRequest(Url("/"), options);
+    EXPECT_EQ(object->GetTimeouts(), (RequestObject::Timeouts{row.ms, row.ms, row.ms, row.ms}));
+  }
 }
 
 TEST_F(HttpRequestTest, MinusOneKeepsTheObjectsOwnTimeOuts) {
