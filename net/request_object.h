@@ -12,7 +12,9 @@
 // fails leaves every reading empty and says why in LastError(). The object
 // keeps its connection between requests (keep-alive), and keeps its time-outs,
 // proxy and options across Open; headers and credentials belong to one Open.
-// One thread at a time.
+// Only http and https are spoken, redirects included; a redirect chain ends
+// after kMaxRedirects hops, and on another host the Cookie and Authorization
+// headers and the server credentials stay behind. One thread at a time.
 #pragma once
 
 #include <memory>
