@@ -1,5 +1,6 @@
 #include "net/http_request.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <utility>
@@ -43,8 +44,27 @@ std::pair<Text, Text> SplitHeaderLine(const Text& line) {
           TrimBlanks(Text(line.view().substr(static_cast<std::size_t>(colon))))};
 }
 
+bool IsAscii(std::string_view s) {
+  return std::none_of(s.begin(), s.end(),
+                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The header line rule for a text without two-byte characters, where the only
+// blank is the space: the same pair as SplitHeaderLine, with fewer copies.
+std::pair<Text, Text> SplitAsciiHeaderLine(std::string_view line) {
+  auto trim = [](std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+  };
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return {};
+  return {Text(trim(line.substr(0, colon))), Text(trim(line.substr(colon + 1)))};
+}
+
 // The pairs of the response's Set-Cookie lines, without their attributes.
 Text CollectSetCookies(const Text& responseHeaders) {
+  if (responseHeaders.view().find("Set-Cookie") == std::string_view::npos) return {};
   std::string collected;
   for (const Text& line : SplitText(responseHeaders, "\r\n")) {
     if (TextBefore(line, ": ") != "Set-Cookie") continue;
@@ -88,7 +108,8 @@ Bytes HttpRequest(const Text& url, const HttpRequestOptions& options) {
     for (const DefaultHeader& row : kDefaultHeaders) {
       if (row.postOnly && method != 1) continue;
       if (FindText(h, row.probe, 1, true) >= 1) continue;
-      h += Text("\r\n") + row.line;
+      h += "\r\n";
+      h += row.line;
       if (row.withUrl) h += url;
     }
   }
@@ -114,16 +135,26 @@ Bytes HttpRequest(const Text& url, const HttpRequestOptions& options) {
     request->SetRequestHeader("Cookie", *cookies);
   }
 
+  // The connection is kept alive anyway; that header line itself is not sent.
+  auto setLine = [&](const std::pair<Text, Text>& header) {
+    if (header.first == "Connection" && header.second == "keep-alive") return;
+    request->SetRequestHeader(header.first, header.second);
+  };
   if (FindText(h, "\r\n") < 1) {
     const auto [name, value] = SplitHeaderLine(h);
     request->SetRequestHeader(name, value);
+  } else if (IsAscii(h.view())) {
+    // Without two-byte characters the character-wise split is a plain search.
+    std::string_view rest = h.view();
+    while (!rest.empty()) {
+      const std::size_t end = rest.find("\r\n");
+      const std::string_view line = rest.substr(0, end);
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
+      if (!line.empty()) setLine(SplitAsciiHeaderLine(line));
+    }
   } else {
     for (const Text& line : SplitText(h, "\r\n")) {
-      if (line.empty()) continue;
-      const auto [name, value] = SplitHeaderLine(line);
-      // The connection is kept alive anyway; the header itself is not sent.
-      if (name == "Connection" && value == "keep-alive") continue;
-      request->SetRequestHeader(name, value);
+      if (!line.empty()) setLine(SplitHeaderLine(line));
     }
   }
 

@@ -3,7 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 
 namespace cangtou {
 namespace {
@@ -16,14 +16,19 @@ bool InitCurlOnce() {
   return ok;
 }
 
-bool IsTokenChar(unsigned char c) {
-  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-  return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != '\0';
-}
+// The bytes an HTTP token (a verb, a header name) may hold.
+constexpr std::array<bool, 256> kTokenBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = table[c + 32] = true;
+  for (const char c : std::string_view("!#$%&'*+-.^_`|~"))
+    table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
 
 bool IsToken(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
-    return IsTokenChar(static_cast<unsigned char>(c));
+    return kTokenBytes[static_cast<unsigned char>(c)];
   });
 }
 
@@ -63,17 +68,19 @@ RequestError::Kind KindOf(CURLcode code) {
   }
 }
 
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+// Lines that remove a header libcurl would add by itself.
+char kNoAccept[] = "Accept:";
+char kNoExpect[] = "Expect:";
+char kNoContentType[] = "Content-Type:";
+char kNoProxyConnection[] = "Proxy-Connection:";
 
-// curl_slist_append copies; a failed append (no memory) keeps the list as it was.
-void AppendLine(Slist& list, const std::string& line) {
-  if (curl_slist* grown = curl_slist_append(list.get(), line.c_str())) {
-    list.release();
-    list.reset(grown);
+// Links the nodes into a list for libcurl, which only reads it; the nodes and
+// the lines they point at are ours, so no line is copied.
+curl_slist* Link(std::vector<curl_slist>& nodes) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    nodes[i].next = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
   }
+  return nodes.empty() ? nullptr : nodes.data();
 }
 
 }  // namespace
@@ -162,9 +169,18 @@ bool RequestObject::SetCredentials(const Text& user, const Text& password, int t
 }
 
 bool RequestObject::SetRequestHeader(const Text& name, const Text& value) {
+  // libcurl drops "Name:" with nothing after it but sends "Name;" as an empty header.
   if (!IsToken(name.view())) return false;
-  if (value.view().find_first_of("\r\n") != std::string_view::npos) return false;
-  headers_.emplace_back(name.str(), value.str());
+  const std::string_view v = value.view();
+  if (std::any_of(v.begin(), v.end(), [](char c) { return c == '\r' || c == '\n'; })) return false;
+  std::string line = name.str();
+  if (value.empty()) {
+    line += ';';
+  } else {
+    line += ": ";
+    line += value.view();
+  }
+  headers_.push_back({std::move(line), name.size()});
   return true;
 }
 
@@ -217,26 +233,26 @@ void RequestObject::Send(const Bytes& body) {
     if (verb_ != "GET") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb_.c_str());
   }
 
-  // Header lines. libcurl sends "Name;" as a header with an empty value, and
-  // "Name:" removes a header it would add by itself.
+  // Header lines; "Name:" removes a header libcurl would add by itself.
   const bool viaProxy = proxySetting_ == ProxySetting::kNamed && !proxy_.empty();
-  Slist serverHeaders, proxyHeaders;
+  std::vector<curl_slist> serverHeaders, proxyHeaders;
+  serverHeaders.reserve(headers_.size() + 3);
   bool haveAccept = false, haveExpect = false, haveContentType = false, haveProxyConnection = false;
-  for (const auto& [name, value] : headers_) {
+  for (HeaderLine& header : headers_) {
+    const std::string_view name = header.name();
     haveAccept = haveAccept || EqualsNoCase(name, "Accept");
     haveExpect = haveExpect || EqualsNoCase(name, "Expect");
     haveContentType = haveContentType || EqualsNoCase(name, "Content-Type");
     haveProxyConnection = haveProxyConnection || EqualsNoCase(name, "Proxy-Connection");
-    const std::string line = value.empty() ? name + ";" : name + ": " + value;
     const bool toProxy = viaProxy && EqualsNoCase(name, "Proxy-Authorization");
-    AppendLine(toProxy ? proxyHeaders : serverHeaders, line);
+    (toProxy ? proxyHeaders : serverHeaders).push_back({header.line.data(), nullptr});
   }
-  if (!haveAccept) AppendLine(serverHeaders, "Accept:");
-  if (!haveExpect) AppendLine(serverHeaders, "Expect:");
-  if (!haveContentType) AppendLine(serverHeaders, "Content-Type:");
-  if (viaProxy && !haveProxyConnection) AppendLine(proxyHeaders, "Proxy-Connection:");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, serverHeaders.get());
-  curl_easy_setopt(curl, CURLOPT_PROXYHEADER, proxyHeaders.get());
+  if (!haveAccept) serverHeaders.push_back({kNoAccept, nullptr});
+  if (!haveExpect) serverHeaders.push_back({kNoExpect, nullptr});
+  if (!haveContentType) serverHeaders.push_back({kNoContentType, nullptr});
+  if (viaProxy && !haveProxyConnection) proxyHeaders.push_back({kNoProxyConnection, nullptr});
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, Link(serverHeaders));
+  curl_easy_setopt(curl, CURLOPT_PROXYHEADER, Link(proxyHeaders));
 
   const CURLcode result = curl_easy_perform(curl);
   long status = 0;

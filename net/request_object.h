@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -147,7 +148,12 @@ class RequestObject {
   // One request.
   bool opened_ = false;
   std::string verb_, url_;
-  std::vector<std::pair<std::string, std::string>> headers_;
+  struct HeaderLine {
+    std::string line;  // as libcurl takes it: "Name: value", or "Name;" for an empty value
+    std::size_t nameLength;
+    std::string_view name() const { return std::string_view(line).substr(0, nameLength); }
+  };
+  std::vector<HeaderLine> headers_;
   std::optional<CredentialTarget> credentialTarget_;
   std::string user_, password_;
 

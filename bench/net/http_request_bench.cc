@@ -4,12 +4,16 @@
 // cookie merging at growing sizes. Prints the overhead ratios at the end;
 // on a busy machine the CPU-time ratio is the steadier one.
 //
-//   build-release/bench/net/net_bench --benchmark_repetitions=5 [--benchmark_filter=Reused]
+//   build-release/bench/net/net_bench --benchmark_repetitions=10
+//     --benchmark_enable_random_interleaving=true --benchmark_filter=Reused
+//
+// Random interleaving spreads the load of a shared machine over both loops.
+// (Alternating single requests between two connections does not: the
+// second connection's server thread has to be woken each time.)
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <string>
 
@@ -106,57 +110,6 @@ void BM_HttpRequestReused(benchmark::State& state) {
   }
 }
 
-double Now(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// Both keep-alive loops in one, alternating request by request, so that the
-// load of a shared machine falls on both alike; the counters are the ratios
-// ours / plain of the summed wall-clock and thread CPU times.
-void BM_ReusedInterleaved(benchmark::State& state) {
-  const std::string plainUrl = Server().Url("/page");
-  const Text url(plainUrl);
-  curl_slist* headers;
-  std::string plainBody;
-  CURL* curl = PlainHandle(plainUrl, headers, plainBody);
-  auto object = RequestObject::Create();
-  double oursReal = 0, oursCpu = 0, plainReal = 0, plainCpu = 0;
-  auto timed = [](double& real, double& cpu, auto&& request) {
-    const double real0 = Now(CLOCK_MONOTONIC), cpu0 = Now(CLOCK_THREAD_CPUTIME_ID);
-    request();
-    real += Now(CLOCK_MONOTONIC) - real0;
-    cpu += Now(CLOCK_THREAD_CPUTIME_ID) - cpu0;
-  };
-  auto plain = [&] {
-    plainBody.clear();
-    curl_easy_perform(curl);
-    if (plainBody.size() != 20 * 1024) state.SkipWithError("bad response");
-  };
-  auto ours = [&] {
-    const Bytes body = HttpRequest(url, {.requestObject = object.get()});
-    if (body.size() != 20 * 1024) state.SkipWithError("bad response");
-  };
-  bool oursFirst = false;
-  for (auto _ : state) {
-    // The order swaps every time: the first of a pair runs slower.
-    if (oursFirst) timed(oursReal, oursCpu, ours);
-    timed(plainReal, plainCpu, plain);
-    if (!oursFirst) timed(oursReal, oursCpu, ours);
-    oursFirst = !oursFirst;
-  }
-  curl_easy_cleanup(curl);
-  curl_slist_free_all(headers);
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_us"] = oursReal / n * 1e6;
-  state.counters["plain_us"] = plainReal / n * 1e6;
-  state.counters["ours_cpu_us"] = oursCpu / n * 1e6;
-  state.counters["plain_cpu_us"] = plainCpu / n * 1e6;
-  state.counters["real_ratio"] = oursReal / plainReal;
-  state.counters["cpu_ratio"] = oursCpu / plainCpu;
-}
-
 void BM_PlainCurlNewHandle(benchmark::State& state) {
   const std::string url = Server().Url("/page");
   for (auto _ : state) {
@@ -194,7 +147,6 @@ void BM_MergeCookies(benchmark::State& state) {
 BENCHMARK(BM_PlainCurlReused)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainCurlReusedSameSettings)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HttpRequestReused)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReusedInterleaved)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainCurlNewHandle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HttpRequestNewObject)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MergeCookies)->RangeMultiplier(4)->Range(256, 16384)->Complexity();

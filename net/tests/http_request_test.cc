@@ -176,6 +176,10 @@ TEST_F(HttpRequestTest, NamesAreNormalisedAndKeepAliveLineSkipped) {
        {"X-Time: 12:30:00"}},
       {"lines without a colon dropped", "garbage\r\nX-D: 4", true, {"X-D: 4"}},
       {"empty value still sent", "X-Empty:\r\nX-E: 5", true, {"X-Empty:", "X-E: 5"}},
+      {"two-byte characters",
+       "x-name: \xD5\xC5\xC8\xFD \r\nx-b: 1",
+       true,
+       {"X-Name: \xD5\xC5\xC8\xFD", "X-B: 1"}},
       {"full-width blanks trimmed", "X-W: \xA1\xA1v\xA1\xA1\r\nX-F: 6", true, {"X-W: v", "X-F: 6"}},
   };
   for (const Row& row : rows) {
