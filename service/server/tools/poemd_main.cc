@@ -64,6 +64,11 @@ class RequestLog {
     if (buffer_.size() >= kFlushAt) Flush();
   }
 
+  void FlushNow() {
+    std::lock_guard lock(mutex_);
+    Flush();
+  }
+
  private:
   static constexpr std::size_t kFlushAt = 32 * 1024;
 
@@ -160,6 +165,7 @@ int main(int argc, char** argv) {
   int signal = 0;
   sigwait(&stopSignals, &signal);
   started.service->Stop();
+  requestLog.FlushNow();  // the last requests before the closing line
   std::fprintf(stderr, "cangtou-poemd: stopped (%s)\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
   return 0;
 }
