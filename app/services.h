@@ -38,10 +38,10 @@ class WindowServices {
   virtual bool IsTicked() const = 0;
 
   // 组合框1: items are added at the end and never sorted.
-  virtual int AddComboItem(const Text& item) = 0;          // its index, -1 on failure
-  virtual Text ComboItemText(int index) const = 0;         // "" outside the list
-  virtual int ComboSelection() const = 0;                  // 0-based, -1 for none
-  virtual void SetComboSelection(int index) = 0;           // clamped to -1..count-1; raises no event
+  virtual int AddComboItem(const Text& item) = 0;   // its index, -1 on failure
+  virtual Text ComboItemText(int index) const = 0;  // "" outside the list
+  virtual int ComboSelection() const = 0;           // 0-based, -1 for none
+  virtual void SetComboSelection(int index) = 0;    // clamped to -1..count-1; raises no event
   virtual void FocusCombo() = 0;
 
   // MainWindow's background: the bytes of a JPEG or PNG file; bytes that do not

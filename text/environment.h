@@ -6,7 +6,8 @@
 namespace cangtou {
 
 // The folder that holds the program file, without a trailing "/" (taken once,
-// from /proc/self/exe, converted to GBK); "/" for a program in the root.
+// from /proc/self/exe, converted to GBK); "" for a program in the root, so
+// that RunDirectory() + "/name" is always the path of a file beside it.
 Text RunDirectory();
 // Makes RunDirectory() the current directory, as start-up does. False on failure.
 bool EnterRunDirectory();

@@ -9,10 +9,10 @@
 namespace cangtou {
 
 struct ExtractOptions {
-  bool ignoreCase = false;       // markers match ASCII letters in either case
-  int maxLength = 0;             // 0: no limit; else keep pieces shorter than this (decorations counted)
-  Text prefix;                   // put before each inner text
-  Text suffix;                   // put after each inner text
+  bool ignoreCase = false;  // markers match ASCII letters in either case
+  int maxLength = 0;        // 0: no limit; else keep pieces shorter than this (decorations counted)
+  Text prefix;              // put before each inner text
+  Text suffix;              // put after each inner text
   bool withStartMarker = false;  // the start marker goes in front, before the prefix
   bool withEndMarker = false;    // the end marker goes behind, after the suffix
   int startPosition = 0;         // 0, 1 and negatives all mean the first byte

@@ -38,9 +38,9 @@ int FindLastText(const Text& t, const Text& sought, std::optional<int> start = s
                  bool ignoreCase = false);
 
 struct ReplaceOptions {
-  int start = 1;               // bytes before it are copied untouched
-  std::optional<int> count;    // absent or negative: all; 0: none; n: the first n
-  bool matchCase = false;      // false folds ASCII letters (the opposite sense of FindText)
+  int start = 1;             // bytes before it are copied untouched
+  std::optional<int> count;  // absent or negative: all; 0: none; n: the first n
+  bool matchCase = false;    // false folds ASCII letters (the opposite sense of FindText)
 };
 // t with occurrences of sought replaced left to right. Replaced text is never
 // scanned again; a lone first byte met while scanning is dropped and ends the scan.

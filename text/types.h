@@ -3,6 +3,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,9 @@ class Bytes {
 
   const std::string& str() const { return bytes_; }
   std::string_view view() const { return bytes_; }
-  const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(bytes_.data()); }
+  const unsigned char* data() const {
+    return reinterpret_cast<const unsigned char*>(bytes_.data());
+  }
   std::size_t size() const { return bytes_.size(); }
   bool empty() const { return bytes_.empty(); }
 
@@ -95,6 +98,11 @@ class TextArray {
  private:
   std::vector<Text> items_;
 };
+
+// Test output: a Text as UTF-8 with its GBK bytes in hex (found by GoogleTest).
+void PrintTo(const Text& t, std::ostream* os);
+void PrintTo(const Bytes& b, std::ostream* os);
+void PrintTo(const TextArray& a, std::ostream* os);
 
 // Number of elements; a new array has 0.
 int Count(const TextArray& a);

@@ -12,7 +12,7 @@ namespace cangtou::poemsvc {
 
 class VerseIndex;  // verse_index.h
 
-enum class Placement { kHead = 1, kTail = 2, kMiddle = 3 };     // the request's type
+enum class Placement { kHead = 1, kTail = 2, kMiddle = 3 };      // the request's type
 enum class RhymeScheme { kNone = 1, kEven = 2, kQuatrain = 3 };  // the request's yayuntype
 
 struct PoemRequest {
@@ -24,12 +24,12 @@ struct PoemRequest {
 };
 
 struct PoemLine {
-  std::u32string text;    // the line's characters, no punctuation
-  int highlight = -1;     // 0-based index in text of the name's character, -1 for a completing line
-  std::string author;     // UTF-8
-  std::string dynasty;    // UTF-8, e.g. 唐 or 宋
-  std::string title;      // UTF-8
-  bool adapted = false;   // the line was adapted from a real one (the character put in place)
+  std::u32string text;   // the line's characters, no punctuation
+  int highlight = -1;    // 0-based index in text of the name's character, -1 for a completing line
+  std::string author;    // UTF-8
+  std::string dynasty;   // UTF-8, e.g. 唐 or 宋
+  std::string title;     // UTF-8
+  bool adapted = false;  // the line was adapted from a real one (the character put in place)
 };
 
 struct Poem {

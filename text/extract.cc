@@ -1,0 +1,42 @@
+#include "text/extract.h"
+
+#include "text/events.h"
+#include "text/primitives.h"
+
+namespace cangtou {
+
+int ExtractBetweenAll(const Text& text, const Text& startMarker, const Text& endMarker,
+                      TextArray& result, const ExtractOptions& options) {
+  Clear(result);
+  // An empty marker would match everywhere and never move the search on.
+  if (startMarker.empty() || endMarker.empty()) return 0;
+  int position = options.startPosition;
+  while (true) {
+    const int open = FindText(text, startMarker, position, options.ignoreCase);
+    if (open < 0) break;
+    position = open + TextLength(startMarker);
+    const int close = FindText(text, endMarker, position, options.ignoreCase);
+    if (close < 0) break;
+    Text piece = options.prefix + TextMid(text, position, close - position) + options.suffix;
+    if (options.withStartMarker) piece = startMarker + piece;
+    if (options.withEndMarker) piece += endMarker;
+    if (options.maxLength == 0 || TextLength(piece) < options.maxLength) Append(result, piece);
+    PumpMessages();
+  }
+  return Count(result);
+}
+
+Text ReplaceMany(const Text& text, const ReplaceManyOptions& options, const ReplacePair& pair1,
+                 const ReplacePair& pair2, const ReplacePair& pair3, const ReplacePair& pair4,
+                 const ReplacePair& pair5) {
+  const ReplaceOptions each{.start = options.startPosition == 0 ? 1 : options.startPosition,
+                            .count = options.count,
+                            .matchCase = options.caseSensitive};
+  Text working = text;
+  for (const ReplacePair* pair : {&pair1, &pair2, &pair3, &pair4, &pair5}) {
+    if (!pair->find.empty()) working = ReplaceText(working, pair->find, pair->replacement, each);
+  }
+  return working;
+}
+
+}  // namespace cangtou

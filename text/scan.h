@@ -1,0 +1,24 @@
+// Character-aware scanning shared by the search, replace and split primitives.
+// Internal to text/.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace cangtou::scan {
+
+inline constexpr std::size_t kNone = std::string_view::npos;
+
+inline bool IsLead(unsigned char c) { return c >= 0x80; }
+
+// Steps by characters from the boundary p until reaching or passing target;
+// returns the boundary reached (target itself when target is a boundary).
+std::size_t StepTo(std::string_view t, std::size_t p, std::size_t target);
+
+// The first offset q >= from with t[q, q+m) equal to sought (ASCII letters
+// folded when fold is set), q + m <= limit, and q a character boundary when
+// stepping from the boundary `from`; kNone when there is none.
+std::size_t NextMatch(std::string_view t, std::string_view sought, std::size_t from,
+                      std::size_t limit, bool fold);
+
+}  // namespace cangtou::scan

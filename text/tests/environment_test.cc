@@ -1,0 +1,67 @@
+#include "text/environment.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "text/codec.h"
+
+namespace cangtou {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RunDirectory, IsTheFolderOfThisProgram) {
+  const Text folder = RunDirectory();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_NE(folder.view().back(), '/');
+  const fs::path exe = fs::read_symlink("/proc/self/exe");
+  EXPECT_EQ(GbkToUtf8String(folder), exe.parent_path().string());
+}
+
+TEST(RunDirectory, EnterMakesItTheCurrentDirectory) {
+  const fs::path before = fs::current_path();
+  ASSERT_TRUE(EnterRunDirectory());
+  EXPECT_EQ(fs::current_path().string(), GbkToUtf8String(RunDirectory()));
+  fs::current_path(before);
+}
+
+class ReadWholeFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("cangtou-read-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  Text Path(const std::string& name) { return Utf8ToGbk((dir_ / name).string()); }
+  void Write(const std::string& name, const std::string& content) {
+    std::ofstream(dir_ / name, std::ios::binary) << content;
+  }
+  fs::path dir_;
+};
+
+TEST_F(ReadWholeFileTest, ReadsBinaryContentUnderAChineseName) {
+  const std::string content("PNG\0\x01\xFF data", 11);
+  Write("打字声.mp3", content);
+  EXPECT_EQ(ReadWholeFile(Path("打字声.mp3")), Bytes(content));
+}
+
+TEST_F(ReadWholeFileTest, EverythingUnreadableGivesEmptyBytes) {
+  Write("empty", "");
+  EXPECT_EQ(ReadWholeFile(Path("empty")), Bytes());
+  EXPECT_EQ(ReadWholeFile(Path("missing")), Bytes());
+  EXPECT_EQ(ReadWholeFile(""), Bytes());
+  EXPECT_EQ(ReadWholeFile(Utf8ToGbk(dir_.string())), Bytes());  // a folder
+}
+
+TEST_F(ReadWholeFileTest, ReadsAFileLargerThanOneBuffer) {
+  const std::string big(300000, 'q');
+  Write("big", big);
+  EXPECT_EQ(ReadWholeFile(Path("big")).size(), big.size());
+}
+
+}  // namespace
+}  // namespace cangtou
