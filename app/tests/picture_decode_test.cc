@@ -9,6 +9,9 @@
 
 #include "picture_samples.h"
 
+// GCC cannot see that the replacement new below allocates with malloc.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 // The largest single allocation through operator new, so a test can show
 // that a picture declaring an absurd size is refused before its pixels are
 // allocated.
@@ -75,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ValidPng,
                                            PngCase{"Palette", PngKind::kPalette, false},
                                            PngCase{"Rgb16", PngKind::kRgb16, false},
                                            PngCase{"Interlaced", PngKind::kInterlaced, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DecodeJpeg, DecodesColourAndGrayFlatPictures) {
   struct Row {
@@ -151,9 +154,10 @@ TEST(DecodePicture, SurvivesEverySingleByteFlip) {
       std::string bad = whole;
       bad[i] = static_cast<char>(bad[i] ^ 0xA5);
       std::optional<Picture> picture = DecodePicture(AsBytes(bad));
-      if (picture)
+      if (picture) {
         ASSERT_EQ(picture->rgba.size(),
                   static_cast<std::size_t>(picture->width) * picture->height * 4);
+      }
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -154,7 +155,9 @@ TEST_F(ServicesTest, LabelFontAsksForTheFaceAtScreenPixelHeight) {
   EXPECT_EQ(font.families().first(), QStringLiteral("Hanzi-Pinyin-Font"));
   const int dpi = window.label(Label::k4)->logicalDpiY();
   EXPECT_EQ(font.pixelSize(), static_cast<int>(std::lround(26.0 * dpi / 72.0)));
-  if (dpi == 96) EXPECT_EQ(font.pixelSize(), 35);
+  if (dpi == 96) {
+    EXPECT_EQ(font.pixelSize(), 35);
+  }
   EXPECT_EQ(font.weight(), QFont::Normal);
   EXPECT_FALSE(font.italic() || font.underline() || font.strikeOut());
 
@@ -231,7 +234,7 @@ TEST_F(ServicesTest, SoundCallsBehaveWithoutAFile) {
   services.PlayMp3(-1, "/nonexistent/打字声.mp3"_gbk);
   services.PauseMp3();
   EXPECT_FALSE(sound.IsPlaying());
-  services.PlayMp3(-1, Text(CANGTOU_TEST_SOUND));
+  services.PlayMp3(-1, Utf8ToGbk(CANGTOU_TEST_SOUND));
   EXPECT_TRUE(sound.IsPlaying());
   OnWorker([&] { services.PauseMp3(); });
   EXPECT_TRUE(sound.IsPaused());
