@@ -1,0 +1,60 @@
+#include "app/logic/generate_command.h"
+
+#include "app/logic/poem_worker.h"
+#include "app/logic/typing.h"
+#include "text/codec.h"
+#include "text/environment.h"
+#include "text/numbers.h"
+#include "text/primitives.h"
+
+namespace cangtou {
+namespace {
+
+constexpr Label kAllLabels[] = {Label::k1, Label::k2, Label::k3, Label::k4, Label::k5};
+
+// The header animation: the step count is fixed by the header at the start,
+// but each step and the final text use the header current at that moment, so
+// a nested press's newer header takes over the interrupted animation. The
+// final write and the worker's ticket are taken together, so no worker of an
+// earlier press can type after this header is complete.
+ProgramState::Ticket TypeOutHeader(WindowServices& services, ProgramState& state) {
+  const int steps = TruncToInt(TextLength(state.CurrentHeader()) / 2.0);
+  for (int i = 1; i <= steps; ++i) {
+    services.SetLabelText(Label::k1, TextLeft(state.CurrentHeader(), 2 * i) + "|");
+    services.Sleep(kTypingStepMilliseconds);
+    services.ProcessEvents();
+  }
+  return state.NewTicket([&] { services.SetLabelText(Label::k1, state.CurrentHeader()); });
+}
+
+}  // namespace
+
+Text BuildHeaderLine(const Text& name, bool ticked, int score) {
+  Text header = "姓名："_gbk + name;
+  if (ticked) header += "【"_gbk + IntToText(score) + "分】"_gbk;
+  return header;
+}
+
+Text TypingSoundPath() { return RunDirectory() + "/打字声.mp3"_gbk; }
+
+void OnGenerateClicked(WindowServices& services, ProgramState& state) {
+  SeedRandom();
+  const int score = RandomInRange(90, 100);
+
+  // A new press: from here on no older worker writes a label or pauses the sound.
+  state.NewTicket([&] {
+    for (Label label : kAllLabels) services.SetLabelText(label, "");
+  });
+  services.PlayMp3(-1, TypingSoundPath());
+
+  const bool ticked = services.IsTicked();
+  const Text name = services.EditText();
+  state.SetCurrentHeader(BuildHeaderLine(name, ticked, score));
+
+  const ProgramState::Ticket ticket = TypeOutHeader(services, state);
+  // A thread that cannot be started is not reported: the header stays and
+  // the sound keeps playing.
+  services.StartThread([&services, &state, ticket] { FetchAndShowPoem(services, state, ticket); });
+}
+
+}  // namespace cangtou

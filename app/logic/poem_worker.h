@@ -1,0 +1,28 @@
+// The worker a press of 生成 starts: fetches the poem and types its first
+// four lines onto 透明标签2..透明标签5, then pauses the typing sound.
+#pragma once
+
+#include "app/logic/program_state.h"
+#include "app/services.h"
+#include "text/types.h"
+
+namespace cangtou {
+
+// Display line 1..4 goes to 透明标签2..透明标签5.
+Label PoemLineLabel(int line);
+
+// The whole worker body: reads the name from 编辑框1 now (text typed during
+// the header animation is part of it), fetches the page from the state's
+// poem service and shows it with ShowPoemPage. Blocks for the request.
+void FetchAndShowPoem(WindowServices& services, ProgramState& state, ProgramState::Ticket ticket);
+
+// Cuts the lines out of page and, if 透明标签1 shows the current header at
+// that moment, types the first four lines, one after another. Labels without
+// a line keep their text. Then pauses the sound, also when nothing was shown.
+// A worker whose ticket is no longer the newest (a later press began) stops
+// before its next step and leaves the sound alone, so it never types into a
+// newer press's labels nor silences its sound.
+void ShowPoemPage(WindowServices& services, ProgramState& state, ProgramState::Ticket ticket,
+                  const Text& page);
+
+}  // namespace cangtou

@@ -1,0 +1,128 @@
+#include "app/logic/background_chooser.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/logic/tests/fake_services.h"
+#include "text/codec.h"
+#include "text/environment.h"
+
+namespace cangtou {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeServices;
+
+// A picture folder of its own per test.
+class BackgroundChooserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("cangtou-chooser-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  void Write(const std::string& name, const std::string& content) {
+    fs::create_directories((root / name).parent_path());
+    std::ofstream(root / name, std::ios::binary) << content;
+  }
+  Text Folder() const { return Utf8ToGbk(root.string()); }
+
+  std::vector<std::string> Items() const {
+    std::vector<std::string> out;
+    for (const Text& item : services.ComboItems()) out.push_back(GbkToUtf8String(item));
+    return out;
+  }
+
+  fs::path root;
+  FakeServices services;
+};
+
+TEST_F(BackgroundChooserTest, ListsJpegsThenPngsSelectsTheSecondWithoutLoadingIt) {
+  Write("b.png", "png b");
+  Write("a.jpg", "jpeg a");
+  Write("c.jpg", "jpeg c");
+  Write("X.JPG", "jpeg X");
+  Write("notes.txt", "not a picture");
+  Write("sub/d.jpg", "in a subfolder");
+  fs::create_directories(root / "folder.png");
+
+  FillBackgroundList(services, Folder());
+
+  EXPECT_EQ(Items(), (std::vector<std::string>{"a.jpg", "c.jpg", "X.JPG", "b.png"}));
+  EXPECT_EQ(services.ComboSelection(), 1);
+  EXPECT_TRUE(services.ComboFocused());
+  EXPECT_TRUE(services.Backgrounds().empty());
+  const FakeServices::Log log = services.CallLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "events"), 4);  // one per entry
+  EXPECT_EQ(log.back(), "focus combo");
+}
+
+TEST_F(BackgroundChooserTest, ASingleEntryIsSelectedAndNoneSelectsNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    int selection;
+  };
+  const Case cases[] = {
+      {"one picture", {"only.png"}, 0},
+      {"no picture", {"readme.txt"}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const auto& name : c.files) Write(name, "x");
+    FakeServices fresh;
+    FillBackgroundList(fresh, Folder());
+    EXPECT_EQ(fresh.ComboSelection(), c.selection);
+    EXPECT_TRUE(fresh.ComboFocused());
+  }
+}
+
+TEST_F(BackgroundChooserTest, AMissingFolderLeavesTheListEmpty) {
+  FillBackgroundList(services, Folder() + "/missing");
+  EXPECT_TRUE(services.ComboItems().empty());
+  EXPECT_EQ(services.ComboSelection(), -1);
+  EXPECT_TRUE(services.Backgrounds().empty());
+}
+
+TEST_F(BackgroundChooserTest, ChoosingLoadsTheFileBytesEveryTime) {
+  Write("a.jpg", std::string("jpeg\0a", 6));
+  Write("c.jpg", "jpeg c");
+  Write("b.png", "png b");
+  FillBackgroundList(services, Folder());
+
+  OnBackgroundSelected(services, Folder());  // the second entry, c.jpg, chosen again
+  services.SetComboSelection(0);
+  OnBackgroundSelected(services, Folder());
+  OnBackgroundSelected(services, Folder());  // already selected: loaded and set again
+
+  EXPECT_EQ(services.Backgrounds(),
+            (std::vector<Bytes>{Bytes(std::string("jpeg c")), Bytes(std::string("jpeg\0a", 6)),
+                                Bytes(std::string("jpeg\0a", 6))}));
+}
+
+TEST_F(BackgroundChooserTest, AVanishedFileOrNoSelectionSetsEmptyBytes) {
+  Write("a.jpg", "jpeg a");
+  Write("c.jpg", "jpeg c");
+  FillBackgroundList(services, Folder());
+  fs::remove(root / "c.jpg");
+  OnBackgroundSelected(services, Folder());
+  services.SetComboSelection(-1);
+  OnBackgroundSelected(services, Folder());
+  EXPECT_EQ(services.Backgrounds(), (std::vector<Bytes>{Bytes(), Bytes()}));
+}
+
+TEST(PictureFolder, IsTheFolderBesideTheProgram) {
+  EXPECT_EQ(PictureFolder(), RunDirectory() + "/背景"_gbk);
+}
+
+}  // namespace
+}  // namespace cangtou

@@ -1,0 +1,271 @@
+#include "app/logic/poem_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/logic/generate_command.h"
+#include "app/logic/tests/fake_services.h"
+#include "poem/tests/loopback_server.h"
+#include "text/codec.h"
+
+namespace cangtou {
+namespace {
+
+using testing::FakeServices;
+using testing::LoopbackServer;
+
+// One poem service stand-in for the whole test program.
+LoopbackServer* server = nullptr;
+
+class ServerEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { server = new LoopbackServer(); }
+  void TearDown() override {
+    delete server;
+    server = nullptr;
+  }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+const std::vector<std::string> kPoem = {"张灯结彩映楼台，", "三五良宵月满怀。", "好风吹过千山外，",
+                                        "运来春色入门来。"};
+
+std::string PoemPage(const std::vector<std::string>& lines) {
+  std::string element;
+  for (const auto& line : lines) {
+    element += "<font color=red><b>" + line.substr(0, 3) + "</b></font>" + line.substr(3) + "<br/>";
+  }
+  return Utf8ToGbk("<html><body><ul><li><div class='commetcontentNew'>" + element +
+                   "</div></li></ul></body></html>")
+      .str();
+}
+
+long CountOf(const FakeServices::Log& log, const std::string& entry) {
+  return std::count(log.begin(), log.end(), entry);
+}
+
+std::vector<std::string> PoemLabels(const FakeServices& services) {
+  std::vector<std::string> out;
+  for (Label label : {Label::k2, Label::k3, Label::k4, Label::k5}) {
+    out.push_back(GbkToUtf8String(services.LabelText(label)));
+  }
+  return out;
+}
+
+TEST(PoemLineLabel, MapsDisplayLinesOneToFourOntoLabelsTwoToFive) {
+  EXPECT_EQ(PoemLineLabel(1), Label::k2);
+  EXPECT_EQ(PoemLineLabel(2), Label::k3);
+  EXPECT_EQ(PoemLineLabel(3), Label::k4);
+  EXPECT_EQ(PoemLineLabel(4), Label::k5);
+}
+
+// The worker's second half on a page given directly.
+class ShowPoemPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state.SetCurrentHeader("姓名：张三"_gbk);
+    services.SetLabelText(Label::k1, "姓名：张三"_gbk);
+    for (Label label : {Label::k2, Label::k3, Label::k4, Label::k5}) {
+      services.SetLabelText(label, "kept");
+    }
+    ticket = state.NewTicket();
+    services.ClearLog();
+  }
+
+  FakeServices services;
+  ProgramState state;
+  ProgramState::Ticket ticket = 0;
+};
+
+TEST_F(ShowPoemPageTest, TypesTheFirstFourLinesInOrderThenPauses) {
+  std::vector<std::string> fiveLines = kPoem;
+  fiveLines.push_back("不会显示。");
+  ShowPoemPage(services, state, ticket, Text(PoemPage(fiveLines)));
+
+  EXPECT_EQ(PoemLabels(services), kPoem);
+  EXPECT_EQ(services.LabelWrites(Label::k2),
+            (std::vector<std::string>{"张|", "张灯|", "张灯结|", "张灯结彩|", "张灯结彩映|",
+                                      "张灯结彩映楼|", "张灯结彩映楼台|", "张灯结彩映楼台，|",
+                                      "张灯结彩映楼台，"}));
+  // Line 2 begins only once line 1 is whole.
+  const FakeServices::Log log = services.CallLog();
+  const auto line1Done = std::find(log.begin(), log.end(), "label2=" + kPoem[0]);
+  const auto line2Start = std::find(log.begin(), log.end(), "label3=三|");
+  EXPECT_LT(line1Done, line2Start);
+  EXPECT_EQ(log.back(), "pause");
+  EXPECT_EQ(CountOf(log, "pause"), 1);
+}
+
+TEST_F(ShowPoemPageTest, FewerLinesFillFewerLabelsAndTheOthersKeepTheirText) {
+  ShowPoemPage(services, state, ticket, Text(PoemPage({kPoem[0], kPoem[1]})));
+  EXPECT_EQ(PoemLabels(services), (std::vector<std::string>{kPoem[0], kPoem[1], "kept", "kept"}));
+  EXPECT_EQ(services.CallLog().back(), "pause");
+}
+
+TEST_F(ShowPoemPageTest, NoPoemOrAnotherHeaderOnScreenShowsNothingButStillPauses) {
+  struct Case {
+    const char* what;
+    Text label1;
+    Text page;
+  };
+  const Case cases[] = {
+      {"empty page (failed request)", "姓名：张三"_gbk, ""},
+      {"page without the poem element", "姓名：张三"_gbk, "<html>503</html>"},
+      {"a header still being typed", "姓名：张|"_gbk, Text(PoemPage(kPoem))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    services.SetLabelText(Label::k1, c.label1);
+    services.ClearLog();
+    ShowPoemPage(services, state, ticket, c.page);
+    EXPECT_EQ(services.CallLog(), (FakeServices::Log{"pause"}));
+    EXPECT_EQ(PoemLabels(services), (std::vector<std::string>(4, "kept")));
+  }
+}
+
+TEST_F(ShowPoemPageTest, AnEmptyDisplayLineIsTypedWithNoStepsAndEndsEmpty) {
+  const std::string page =
+      Utf8ToGbk("<div class='commetcontentNew'>张灯，\r\n三五。</div></li>").str();
+  ShowPoemPage(services, state, ticket, Text(page));
+  EXPECT_EQ(PoemLabels(services), (std::vector<std::string>{"张灯，", "", "三五。", "kept"}));
+  EXPECT_EQ(services.LabelWrites(Label::k3), (std::vector<std::string>{""}));
+}
+
+TEST_F(ShowPoemPageTest, ASupersededWorkerTypesNothingAndLeavesTheSoundAlone) {
+  // Same header text on screen, but a newer press has begun since.
+  state.NewTicket();
+  ShowPoemPage(services, state, ticket, Text(PoemPage(kPoem)));
+  EXPECT_EQ(services.CallLog(), FakeServices::Log{});
+}
+
+// Presses through the generate command, workers fetching from the loopback
+// service; deferred threads let each test choose when a worker runs.
+class PoemWorkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server->ClearRequests();
+    server->SetResponse(200, PoemPage(kPoem));
+  }
+  void Press(const char* nameUtf8) {
+    services.SetEditText(Utf8ToGbk(nameUtf8));
+    OnGenerateClicked(services, state);
+  }
+
+  FakeServices services;
+  ProgramState state{server->host()};
+};
+
+TEST_F(PoemWorkerTest, APressEndsWithTheHeaderAndFourLinesAndTheSoundPaused) {
+  Press("张三");
+  // Typed into the box during the animation: part of the name the worker sends.
+  services.SetEditText("张三丰"_gbk);
+  EXPECT_EQ(services.RunStartedThreads(), 1);
+
+  EXPECT_EQ(services.LabelText(Label::k1), "姓名：张三"_gbk);
+  EXPECT_EQ(PoemLabels(services), kPoem);
+  EXPECT_EQ(services.CallLog().back(), "pause");
+  const auto requests = server->Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, "/fasong.php?w=%u5F20%u4E09%u4E30%20&num=7&type=1&yayuntype=3");
+}
+
+TEST_F(PoemWorkerTest, AFailedRequestShowsNoPoemAndStillPausesTheSound) {
+  state.SetPoemServiceHost("127.0.0.1:1");  // nothing listens there
+  Press("张三");
+  services.RunStartedThreads();
+  EXPECT_EQ(PoemLabels(services), (std::vector<std::string>(4, "")));
+  EXPECT_EQ(services.CallLog().back(), "pause");
+}
+
+TEST_F(PoemWorkerTest, AWorkerStopsBeforeItsNextStepOnceANewerPressBegins) {
+  Press("张三");
+  // While the first worker sleeps after its first step, the same name is pressed again.
+  services.OnSleep([&](int) {
+    services.OnSleep({});
+    services.ClearLog();
+    Press("张三");
+  });
+  services.RunStartedThreads();  // the first worker, then the second press's
+
+  // From the newer press on, 透明标签2 is emptied and then shows one animation
+  // of the newer worker only; the older worker neither types nor pauses.
+  std::vector<std::string> expected = {"",
+                                       "张|",
+                                       "张灯|",
+                                       "张灯结|",
+                                       "张灯结彩|",
+                                       "张灯结彩映|",
+                                       "张灯结彩映楼|",
+                                       "张灯结彩映楼台|",
+                                       "张灯结彩映楼台，|",
+                                       "张灯结彩映楼台，"};
+  EXPECT_EQ(services.LabelWrites(Label::k2), expected);
+  EXPECT_EQ(PoemLabels(services), kPoem);
+  const FakeServices::Log log = services.CallLog();
+  EXPECT_EQ(CountOf(log, "pause"), 1);
+  EXPECT_EQ(log.back(), "pause");
+}
+
+TEST_F(PoemWorkerTest, AnOlderWorkerWithAnEqualHeaderDoesNotTypeAgain) {
+  Press("张三");
+  Press("张三");  // equal header text: only the press tells them apart
+  services.ClearLog();
+  EXPECT_EQ(services.RunStartedThreads(), 2);
+
+  EXPECT_EQ(PoemLabels(services), kPoem);
+  EXPECT_EQ(services.LabelWrites(Label::k2).size(), 9u);  // one animation, not two
+  EXPECT_EQ(CountOf(services.CallLog(), "pause"), 1);
+}
+
+TEST_F(PoemWorkerTest, AWorkerEndingDuringANewerHeaderAnimationLeavesItsSoundPlaying) {
+  Press("张三");
+  // The first worker finishes while the second press types its header.
+  services.OnProcessEvents([&](int) {
+    services.OnProcessEvents({});
+    services.RunStartedThreads();
+  });
+  services.ClearLog();
+  Press("李四");
+
+  const FakeServices::Log log = services.CallLog();
+  EXPECT_EQ(CountOf(log, "pause"), 0);
+  EXPECT_EQ(PoemLabels(services), (std::vector<std::string>(4, "")));
+  EXPECT_EQ(services.LabelText(Label::k1), "姓名：李四"_gbk);
+
+  services.RunStartedThreads();
+  EXPECT_EQ(PoemLabels(services), kPoem);
+  EXPECT_EQ(services.CallLog().back(), "pause");
+}
+
+TEST_F(PoemWorkerTest, NestedPressesEndWithTheNewerHeaderAndOnePoem) {
+  services.OnProcessEvents([&](int call) {
+    if (call == 2) {
+      services.OnProcessEvents({});
+      Press("Bob");
+    }
+  });
+  Press("张三");
+  ASSERT_EQ(services.StartedThreads(), 2);
+  services.ClearLog();
+  services.RunStartedThreads();
+
+  EXPECT_EQ(services.LabelText(Label::k1), "姓名：Bob"_gbk);
+  EXPECT_EQ(PoemLabels(services), kPoem);
+  EXPECT_EQ(services.LabelWrites(Label::k2).size(), 9u);
+  EXPECT_EQ(CountOf(services.CallLog(), "pause"), 1);
+}
+
+TEST(PoemWorkerOnThreads, WorkersOnRealThreadsFillTheLabels) {
+  FakeServices services(FakeServices::Threads::kReal);
+  ProgramState state(server->host());
+  server->SetResponse(200, PoemPage(kPoem));
+  services.SetEditText("张三"_gbk);
+  OnGenerateClicked(services, state);
+  services.JoinThreads();
+  EXPECT_EQ(PoemLabels(services), kPoem);
+  EXPECT_EQ(services.CallLog().back(), "pause");
+}
+
+}  // namespace
+}  // namespace cangtou

@@ -1,0 +1,146 @@
+#include "poem/poem_request.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "poem/tests/loopback_server.h"
+#include "text/codec.h"
+
+namespace cangtou {
+namespace {
+
+using testing::LoopbackServer;
+using testing::RecordedRequest;
+
+// One poem service stand-in for the whole test program.
+LoopbackServer* server = nullptr;
+
+class ServerEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { server = new LoopbackServer(); }
+  void TearDown() override {
+    delete server;
+    server = nullptr;
+  }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+const std::vector<std::pair<std::string, std::string>> kSevenHeaders = {
+    {"Accept", "*/*"},
+    {"Content-Type", "application/x-www-form-urlencoded"},
+    {"Accept-Language", "zh-Hans-CN,zh-Hans;q=0.5"},
+    {"User-Agent", "Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko"},
+    {"Host", "HOST"},
+    {"Connection", "Keep-Alive"},
+    {"Cache-Control", "no-cache"},
+};
+
+TEST(PoemRequestUrl, EscapesTheNameAndAppendsTheFixedQuery) {
+  struct Case {
+    Text name;
+    Text host;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"", "poems.example", "http://poems.example/fasong.php?w=%20&num=7&type=1&yayuntype=3"},
+      {"Li Na", "poems.example",
+       "http://poems.example/fasong.php?w=Li%20Na%20&num=7&type=1&yayuntype=3"},
+      {"张三"_gbk, "127.0.0.1:8765",
+       "http://127.0.0.1:8765/fasong.php?w=%u5F20%u4E09%20&num=7&type=1&yayuntype=3"},
+      {"O'Brien", "h", "http://h/fasong.php?w=O%27Brien%20&num=7&type=1&yayuntype=3"},
+      {"a\\n", "h", "http://h/fasong.php?w=a%5Cn%20&num=7&type=1&yayuntype=3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(GbkToUtf8String(c.name));
+    EXPECT_EQ(PoemRequestUrl(c.name, c.host), Text(c.expected));
+  }
+}
+
+TEST(PoemRequestHeaderText, ListsTheSevenHeadersInOrderWithTheHostAsGiven) {
+  for (const char* host : {"poems.example", "127.0.0.1:8765"}) {
+    SCOPED_TRACE(host);
+    std::string expected;
+    for (const auto& [name, value] : kSevenHeaders) {
+      if (!expected.empty()) expected += "\r\n";
+      expected += name + ": " + (name == "Host" ? std::string(host) : value);
+    }
+    EXPECT_EQ(PoemRequestHeaderText(host), Text(expected));
+  }
+}
+
+class FetchPoemPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server->ClearRequests();
+    server->SetResponse(200, "");
+  }
+  RecordedRequest OnlyRequest() {
+    const auto requests = server->Requests();
+    EXPECT_EQ(requests.size(), 1u);
+    return requests.empty() ? RecordedRequest{} : requests.front();
+  }
+};
+
+TEST_F(FetchPoemPageTest, SendsOneGetWithTheSevenHeadersAnEmptyCookieAndTheReferer) {
+  const std::string page = GbkToUtf8String("<div class='commetcontentNew'>张灯，</div></li>"_gbk);
+  server->SetResponse(200, Utf8ToGbk(page).str());
+
+  EXPECT_EQ(FetchPoemPage("张三"_gbk, server->host()), Utf8ToGbk(page));
+
+  const RecordedRequest request = OnlyRequest();
+  EXPECT_EQ(request.method, "GET");
+  EXPECT_EQ(request.target, "/fasong.php?w=%u5F20%u4E09%20&num=7&type=1&yayuntype=3");
+  // Each of the seven exactly once (no default doubled), in the list's order.
+  std::size_t previous = 0;
+  for (const auto& [name, value] : kSevenHeaders) {
+    SCOPED_TRACE(name);
+    const std::string expected = name == "Host" ? server->host().str() : value;
+    std::size_t seen = 0, at = 0;
+    for (std::size_t i = 0; i < request.headers.size(); ++i) {
+      if (request.headers[i].first == name) {
+        ++seen;
+        at = i;
+        EXPECT_EQ(request.headers[i].second, expected);
+      }
+    }
+    EXPECT_EQ(seen, 1u);
+    if (name != "Host") {  // a client may put Host first on the wire
+      EXPECT_GE(at, previous);
+      previous = at;
+    }
+  }
+  ASSERT_NE(request.Header("Cookie"), nullptr);
+  EXPECT_EQ(*request.Header("Cookie"), "");
+  ASSERT_NE(request.Header("Referer"), nullptr);
+  EXPECT_EQ(*request.Header("Referer"), PoemRequestUrl("张三"_gbk, server->host()).str());
+  EXPECT_EQ(request.body, "");
+}
+
+TEST_F(FetchPoemPageTest, AnErrorStatusBodyIsThePageAndAZeroByteEndsIt) {
+  server->SetResponse(500, std::string("oops\0tail", 9));
+  EXPECT_EQ(FetchPoemPage("x", server->host()), Text("oops"));
+}
+
+TEST_F(FetchPoemPageTest, AnUnreachableServiceGivesAnEmptyPage) {
+  // A port that was just free: the connection is refused at once.
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  close(probe);
+  const Text host("127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+
+  EXPECT_EQ(FetchPoemPage("张三"_gbk, host), Text(""));
+}
+
+}  // namespace
+}  // namespace cangtou
