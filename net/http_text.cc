@@ -1,0 +1,64 @@
+#include "net/http_text.h"
+
+#include "text/codec.h"
+#include "text/primitives.h"
+
+namespace cangtou {
+
+Text NormaliseHeaderNames(const Text& text) {
+  std::string out;
+  for (const Text& line : SplitText(text, "\r\n")) {
+    const int colon = FindText(line, ":");
+    if (colon < 1) continue;
+    std::string fixed = line.str();
+    for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(colon); ++i) {
+      const bool starts_word = i == 0 || fixed[i - 1] == '-';
+      if (starts_word && fixed[i] >= 'a' && fixed[i] <= 'z') {
+        fixed[i] = static_cast<char>(fixed[i] - 'a' + 'A');
+      }
+    }
+    if (!out.empty()) out += "\r\n";
+    out += fixed;
+  }
+  return Text(std::move(out));
+}
+
+Text TextBetween(const Text& text, const Text& startMarker, const Text& endMarker) {
+  static const Text kQuotePlaceholder = "#引号"_gbk;
+  const ReplaceOptions exact{.start = 1, .count = std::nullopt, .matchCase = true};
+  const Text start = ReplaceText(startMarker, kQuotePlaceholder, "\"", exact);
+  const Text end = ReplaceText(endMarker, kQuotePlaceholder, "\"", exact);
+  const int at = FindText(text, start);
+  if (at < 1) return {};
+  const int from = at + TextLength(start);
+  const int to = FindText(text, end, from);
+  if (to < 1) return {};
+  return TextMid(text, from, to - from);
+}
+
+Text Base64Encode(const Bytes& data) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const unsigned char* in = data.data();
+  const std::size_t n = data.size();
+  std::string out;
+  out.reserve((n + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= n; i += 3) {
+    const unsigned v = unsigned{in[i]} << 16 | unsigned{in[i + 1]} << 8 | in[i + 2];
+    out += kAlphabet[v >> 18];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += kAlphabet[v & 63];
+  }
+  if (const std::size_t rest = n - i; rest > 0) {
+    const unsigned v = unsigned{in[i]} << 16 | (rest == 2 ? unsigned{in[i + 1]} << 8 : 0u);
+    out += kAlphabet[v >> 18];
+    out += kAlphabet[(v >> 12) & 63];
+    out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return Text(std::move(out));
+}
+
+}  // namespace cangtou
