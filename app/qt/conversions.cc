@@ -1,7 +1,8 @@
 #include "app/qt/conversions.h"
 
 #include <QFile>
-#include <cstring>
+#include <cstdint>
+#include <vector>
 
 #include "app/qt/picture_decode.h"
 #include "text/codec.h"
@@ -15,13 +16,18 @@ Text FromQString(const QString& text) { return Utf8ToGbk(text.toStdString()); }
 QImage DecodeToImage(const Bytes& picture) {
   std::optional<Picture> decoded = DecodePicture({picture.data(), picture.size()});
   if (!decoded) return {};
-  QImage image(decoded->width, decoded->height, QImage::Format_RGBA8888);
-  if (image.isNull()) return {};
-  const auto rowBytes = static_cast<std::size_t>(decoded->width) * 4;
-  for (int y = 0; y < decoded->height; ++y)
-    std::memcpy(image.scanLine(y), decoded->rgba.data() + rowBytes * static_cast<std::size_t>(y),
-                rowBytes);
-  return image;
+  // The image takes over the decoder's pixels rather than copying them, then
+  // becomes the format the raster painter tiles fastest.
+  auto* pixels = new std::vector<std::uint8_t>(std::move(decoded->rgba));
+  QImage adopted(
+      pixels->data(), decoded->width, decoded->height, decoded->width * 4,
+      QImage::Format_RGBA8888,
+      [](void* owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, pixels);
+  if (adopted.isNull()) {
+    delete pixels;
+    return {};
+  }
+  return adopted.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage BuiltInBackground() {

@@ -1,7 +1,5 @@
 #include "app/qt/main_window.h"
 
-#include "app/qt/conversions.h"
-
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -9,7 +7,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -42,6 +43,37 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int y) {
   return label;
 }
 
+// The look the form asks of two controls, without the cost of style sheets
+// at start-up: a plain one-pixel border on a white edit box, and a combo box
+// whose list drops below it rather than over it.
+class FormStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_PanelLineEdit) {
+      painter->fillRect(option->rect, Qt::white);
+      painter->setPen(QColor(100, 100, 100));
+      painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+      return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+};
+
+void MakeWhite(QWidget* widget) {
+  QPalette palette = widget->palette();
+  for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+    palette.setColor(role, Qt::white);
+  palette.setColor(QPalette::Text, Qt::black);
+  palette.setColor(QPalette::ButtonText, Qt::black);
+  widget->setPalette(palette);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -58,8 +90,10 @@ MainWindow::MainWindow(QWidget* parent)
   editFont.setBold(true);
   editFont.setPixelSize(16);
   edit_->setFont(editFont);
-  edit_->setStyleSheet(QStringLiteral(
-      "QLineEdit { background: white; color: black; border: 1px solid rgb(100, 100, 100); }"));
+  style_ = std::make_unique<FormStyle>();
+  edit_->setStyle(style_.get());
+  edit_->setTextMargins(1, 0, 1, 0);
+  MakeWhite(edit_);
 
   button_ = Place<QPushButton>(this, "按钮1", 323, 168, 48, 32);
   button_->setText(QStringLiteral("生成"));
@@ -81,23 +115,21 @@ MainWindow::MainWindow(QWidget* parent)
   combo_->setEditable(false);
   combo_->setInsertPolicy(QComboBox::InsertAtBottom);
   combo_->setFont(smallFont);
-  // A list that drops below the box (not one laid over it), together with the
-  // box reaching at least 160 pixels down.
-  combo_->setStyleSheet(QStringLiteral(
-      "QComboBox { combobox-popup: 0; background: white; color: black; }"
-      "QComboBox QAbstractItemView { background: white; color: black; min-height: 140px; }"));
+  combo_->setStyle(style_.get());
+  MakeWhite(combo_);
+  // The box and its dropped list reach at least 160 pixels down.
+  combo_->view()->setMinimumHeight(140);
   combo_->setMaxVisibleItems(8);
 
   setTabOrder(edit_, button_);
   setTabOrder(button_, check_);
   setTabOrder(check_, combo_);
-
-  SetBackground(BuiltInBackground());
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::SetBackground(const QImage& picture) {
   background_ = picture;
-  tile_ = picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
   update();
 }
 
@@ -115,7 +147,8 @@ void MainWindow::CentreOnPrimaryScreen() {
 void MainWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
-  if (!tile_.isNull()) painter.drawTiledPixmap(rect(), tile_);
+  // A texture brush tiles from the widget's origin, the top left corner.
+  if (!background_.isNull()) painter.fillRect(rect(), QBrush(background_));
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

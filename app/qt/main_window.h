@@ -4,9 +4,9 @@
 #pragma once
 
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 #include "app/services.h"
 
@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStyle;
 
 namespace cangtou {
 
@@ -27,7 +28,9 @@ class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
+  // Starts with the plain window colour; the program sets the built-in picture.
   explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   QLineEdit* edit() const { return edit_; }        // 编辑框1
   QPushButton* button() const { return button_; }  // 按钮1
@@ -64,7 +67,7 @@ class MainWindow : public QWidget {
   QCheckBox* check_;
   QComboBox* combo_;
   QImage background_;
-  QPixmap tile_;  // background_ converted once, for painting
+  std::unique_ptr<QStyle> style_;  // the edit box's and the combo box's look
   QMargins fittedFrame_;
 };
 

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <future>
 
 #include "app/logic/background_chooser.h"
 #include "app/logic/generate_command.h"
 #include "app/logic/window_created.h"
+#include "app/qt/conversions.h"
 #include "text/codec.h"
 #include "text/fatal.h"
 
@@ -25,6 +27,8 @@ std::optional<Text> PoemHostFromEnvironment() {
 
 Program::Program(ProgramOptions options)
     : options_(std::move(options)), state_(options_.poemServiceHost) {
+  // The built-in picture is decoded while the window is being built.
+  std::future<QImage> background = std::async(std::launch::async, BuiltInBackground);
   try {
     if (!QGuiApplication::primaryScreen()) throw std::runtime_error("no screen");
     window_ = std::make_unique<MainWindow>();
@@ -33,6 +37,8 @@ Program::Program(ProgramOptions options)
   } catch (const std::exception&) {
     RuntimeErrorStop(0, "载入启动窗口失败"_gbk);
   }
+
+  window_->SetBackground(background.get());
 
   QObject::connect(window_->button(), &QPushButton::clicked, window_.get(),
                    [this] { OnGenerateClicked(*services_, state_); });

@@ -1,7 +1,9 @@
-// The typing sound: MP3 playback over SDL2_mixer, one playback at a time.
-// SDL_mixer's music stream is process-wide, so the program keeps one player.
+// The typing sound: MP3 playback over SDL2_mixer (loaded on the first play),
+// one playback at a time. SDL_mixer's music stream is process-wide, so the
+// program keeps one player.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -11,7 +13,7 @@ namespace cangtou {
 
 class SoundPlayer {
  public:
-  SoundPlayer() = default;
+  SoundPlayer();
   ~SoundPlayer();
   SoundPlayer(const SoundPlayer&) = delete;
   SoundPlayer& operator=(const SoundPlayer&) = delete;
@@ -33,7 +35,10 @@ class SoundPlayer {
  private:
   bool EnsureAudio();  // called with mutex_ held
 
+  struct Library;
+
   mutable std::mutex mutex_;
+  std::unique_ptr<Library> sdl_;  // set on the first play
   bool triedAudio_ = false;
   bool audioOpen_ = false;
   _Mix_Music* music_ = nullptr;

@@ -1,5 +1,7 @@
 #include "app/qt/main_window.h"
 
+#include "app/qt/conversions.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -181,8 +183,10 @@ TEST(MainWindow, LargerPictureIsCutAtTheEdges) {
   for (QPoint p : kOpenPoints) EXPECT_EQ(shot.pixel(p), big.pixel(p));
 }
 
-TEST(MainWindow, StartsWithTheBuiltInPictureAndCanShowPlainColour) {
+TEST(MainWindow, BuiltInPictureOrPlainColour) {
   MainWindow window;
+  EXPECT_TRUE(window.background().isNull());
+  window.SetBackground(BuiltInBackground());
   ASSERT_EQ(window.background().size(), QSize(600, 800));
   QImage shot = window.grab().toImage();
   const QImage builtIn = window.background().convertToFormat(QImage::Format_RGB32);
