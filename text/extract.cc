@@ -2,6 +2,7 @@
 
 #include "text/events.h"
 #include "text/primitives.h"
+#include "text/scan.h"
 
 namespace cangtou {
 
@@ -32,11 +33,20 @@ Text ReplaceMany(const Text& text, const ReplaceManyOptions& options, const Repl
   const ReplaceOptions each{.start = options.startPosition == 0 ? 1 : options.startPosition,
                             .count = options.count,
                             .matchCase = options.caseSensitive};
-  Text working = text;
+  // Two buffers take turns as input and output, so a page is not copied into
+  // fresh memory for every pair, and a pair that changes nothing copies nothing.
+  std::string buffers[2];
+  int current = -1;  // which buffer holds the working text; -1: still the input
   for (const ReplacePair* pair : {&pair1, &pair2, &pair3, &pair4, &pair5}) {
-    if (!pair->find.empty()) working = ReplaceText(working, pair->find, pair->replacement, each);
+    if (pair->find.empty()) continue;
+    const std::string_view working = current < 0 ? text.view() : std::string_view(buffers[current]);
+    const int next = current == 0 ? 1 : 0;
+    if (scan::ReplaceInto(working, pair->find.view(), pair->replacement.view(), each,
+                          buffers[next])) {
+      current = next;
+    }
   }
-  return working;
+  return current < 0 ? text : Text(std::move(buffers[current]));
 }
 
 }  // namespace cangtou

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,7 +36,7 @@ Text BuildRuntimeErrorReport(int code, const Text& message, int line, int site) 
   Text report = "运行时出错!"_gbk + crlf;
   if (code != 0) report += crlf + "错误代码："_gbk + IntToText(code) + crlf;
   if (!message.empty()) report += crlf + "错误信息："_gbk + message + crlf;
-  report += crlf + "出错位置：第"_gbk + IntToText(line) + "行，调用点"_gbk + IntToText(site) + crlf;
+  report += crlf + "出错位置：第"_gbk + IntToText(line) + "行，文件"_gbk + IntToText(site) + crlf;
   return report;
 }
 
@@ -54,8 +55,12 @@ namespace detail {
 
 }  // namespace detail
 
-[[noreturn]] void RuntimeErrorStop(int code, const Text& message, std::source_location where) {
-  detail::Stop(code, message, static_cast<int>(where.line()), static_cast<int>(where.column()));
+[[noreturn]] void RuntimeErrorStop(int code, const Text& message, const char* file, int line) {
+  // A short, stable number for the source file (FNV-1a folded to 16 bits).
+  std::uint32_t hash = 2166136261u;
+  for (const char* c = file ? file : ""; *c; ++c)
+    hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+  detail::Stop(code, message, line, static_cast<int>((hash ^ (hash >> 16)) & 0xFFFF));
 }
 
 [[noreturn]] void OutOfMemoryStop(std::size_t bytesRequested) {

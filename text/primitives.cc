@@ -80,37 +80,48 @@ int FindLastText(const Text& t, const Text& sought, std::optional<int> start, bo
   return last == kNone ? -1 : static_cast<int>(last + 1);
 }
 
-Text ReplaceText(const Text& t, const Text& sought, const Text& replacement,
-                 const ReplaceOptions& options) {
+namespace scan {
+
+bool ReplaceInto(std::string_view v, std::string_view sought, std::string_view replacement,
+                 const ReplaceOptions& options, std::string& out) {
   const std::size_t b = Offset(options.start);
   int remaining = options.count.value_or(-1);
-  if (t.empty() || sought.empty() || b >= Len(t) || remaining == 0) return t;
+  if (v.empty() || sought.empty() || b >= v.size() || remaining == 0) return false;
 
-  const auto v = t.view();
   const std::size_t m = sought.size();
-  std::string out;
+  std::size_t p = b;
+  std::size_t q = NextMatch(v, sought, p, v.size(), !options.matchCase);
+  // The scan copies character by character while a match still fits; with a
+  // one-byte find text it reaches a lone first byte at the end and drops it.
+  const bool dropLone = m == 1 && IsLead(static_cast<unsigned char>(v.back()));
+  if (q == kNone && !dropLone) return false;
+
+  out.clear();
   out.reserve(v.size());
   out.append(v.substr(0, b));
-  std::size_t p = b;
-  while (true) {
-    const std::size_t q = scan::NextMatch(v, sought.view(), p, v.size(), !options.matchCase);
-    if (q == kNone) break;
+  for (; q != kNone; q = NextMatch(v, sought, p, v.size(), !options.matchCase)) {
     out.append(v.substr(p, q - p));
-    out.append(replacement.view());
+    out.append(replacement);
     p = q + m;
     if (remaining > 0 && --remaining == 0) {
       out.append(v.substr(p));
-      return Text(std::move(out));
+      return true;
     }
   }
-  // The scan copies character by character while a match still fits; with a
-  // one-byte find text it reaches a lone first byte at the end, which is dropped.
-  if (m == 1 && !v.empty() && IsLead(t.byte(v.size() - 1)) && p < v.size() &&
-      scan::StepTo(v, p, v.size() - 1) == v.size() - 1) {
+  if (dropLone && p < v.size() && StepTo(v, p, v.size() - 1) == v.size() - 1) {
     out.append(v.substr(p, v.size() - 1 - p));
   } else {
     out.append(v.substr(p));
   }
+  return true;
+}
+
+}  // namespace scan
+
+Text ReplaceText(const Text& t, const Text& sought, const Text& replacement,
+                 const ReplaceOptions& options) {
+  std::string out;
+  if (!scan::ReplaceInto(t.view(), sought.view(), replacement.view(), options, out)) return t;
   return Text(std::move(out));
 }
 

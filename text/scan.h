@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+
+#include "text/primitives.h"
 
 namespace cangtou::scan {
 
@@ -13,6 +16,9 @@ inline bool IsLead(unsigned char c) { return c >= 0x80; }
 
 // Steps by characters from the boundary p until reaching or passing target;
 // returns the boundary reached (target itself when target is a boundary).
+// True when q is a character boundary, stepping from the boundary anchor <= q.
+bool IsBoundary(std::string_view t, std::size_t anchor, std::size_t q);
+
 std::size_t StepTo(std::string_view t, std::size_t p, std::size_t target);
 
 // The first offset q >= from with t[q, q+m) equal to sought (ASCII letters
@@ -20,5 +26,10 @@ std::size_t StepTo(std::string_view t, std::size_t p, std::size_t target);
 // stepping from the boundary `from`; kNone when there is none.
 std::size_t NextMatch(std::string_view t, std::string_view sought, std::size_t from,
                       std::size_t limit, bool fold);
+
+// ReplaceText into out (cleared first, its buffer reused); false, with out
+// untouched, when nothing would change.
+bool ReplaceInto(std::string_view t, std::string_view sought, std::string_view replacement,
+                 const ReplaceOptions& options, std::string& out);
 
 }  // namespace cangtou::scan
