@@ -20,8 +20,7 @@ QImage DecodeToImage(const Bytes& picture) {
   // becomes the format the raster painter tiles fastest.
   auto* pixels = new std::vector<std::uint8_t>(std::move(decoded->rgba));
   QImage adopted(
-      pixels->data(), decoded->width, decoded->height, decoded->width * 4,
-      QImage::Format_RGBA8888,
+      pixels->data(), decoded->width, decoded->height, decoded->width * 4, QImage::Format_RGBA8888,
       [](void* owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, pixels);
   if (adopted.isNull()) {
     delete pixels;
@@ -34,7 +33,8 @@ QImage BuiltInBackground() {
   QFile file(QStringLiteral(":/background.png"));
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QByteArray data = file.readAll();
-  return DecodeToImage(Bytes(std::string_view(data.constData(), static_cast<std::size_t>(data.size()))));
+  return DecodeToImage(
+      Bytes(std::string_view(data.constData(), static_cast<std::size_t>(data.size()))));
 }
 
 }  // namespace cangtou

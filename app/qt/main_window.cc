@@ -1,5 +1,6 @@
 #include "app/qt/main_window.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -7,12 +8,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAbstractItemView>
 #include <QPainter>
 #include <QProxyStyle>
-#include <QStyleOption>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOption>
 #include <QWindow>
 
 namespace cangtou {

@@ -14,8 +14,7 @@ namespace cangtou {
 namespace {
 
 bool SizeAcceptable(std::uint64_t width, std::uint64_t height) {
-  return width > 0 && height > 0 &&
-         width * height <= static_cast<std::uint64_t>(kMaxPicturePixels);
+  return width > 0 && height > 0 && width * height <= static_cast<std::uint64_t>(kMaxPicturePixels);
 }
 
 // ---- PNG ----

@@ -46,8 +46,7 @@ Program::Program(ProgramOptions options)
   // a selection made by the program raises nothing.
   QObject::connect(window_->combo(), &QComboBox::activated, window_.get(),
                    [this] { OnBackgroundSelected(*services_); });
-  QObject::connect(window_.get(), &MainWindow::closed, window_.get(),
-                   [this] { EndAfterClose(); });
+  QObject::connect(window_.get(), &MainWindow::closed, window_.get(), [this] { EndAfterClose(); });
 
   OnMainWindowCreated(*services_);
 }

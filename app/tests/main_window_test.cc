@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QAbstractItemView>
 #include <QTest>
 
 namespace cangtou {
@@ -160,7 +160,7 @@ QImage Pattern(int width, int height) {
 }
 
 // Points clear of every control.
-const QPoint kOpenPoints[] = {{0, 0}, {5, 3}, {599, 0}, {123, 100}, {400, 150},
+const QPoint kOpenPoints[] = {{0, 0},   {5, 3},     {599, 0},   {123, 100}, {400, 150},
                               {3, 600}, {598, 700}, {599, 807}, {250, 790}};
 
 TEST(MainWindow, PictureIsTiledFromTheTopLeft) {

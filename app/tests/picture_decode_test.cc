@@ -87,7 +87,8 @@ TEST(DecodeJpeg, DecodesColourAndGrayFlatPictures) {
     bool gray;
     std::uint32_t expected;
   };
-  for (const Row& row : {Row{"colour", 0x3366CC, false, 0x3366CC}, Row{"gray", 0x808080, true, 0x808080}}) {
+  for (const Row& row :
+       {Row{"colour", 0x3366CC, false, 0x3366CC}, Row{"gray", 0x808080, true, 0x808080}}) {
     SCOPED_TRACE(row.name);
     std::optional<Picture> picture = DecodePicture(AsBytes(MakeJpeg(37, 19, row.rgb, row.gray)));
     ASSERT_TRUE(picture);
@@ -116,7 +117,8 @@ TEST(DecodePicture, TellsFormatsApartBySignatureNotByCaller) {
 TEST(DecodePicture, RefusesWhatIsNotAPicture) {
   for (const std::string& bytes :
        {std::string(), std::string("GIF89a"), std::string("\x89PNG\r\n\x1a\n", 8),
-        std::string("\xFF\xD8\xFF", 3), std::string(1000, '\0'), std::string("<html>poem</html>")}) {
+        std::string("\xFF\xD8\xFF", 3), std::string(1000, '\0'),
+        std::string("<html>poem</html>")}) {
     SCOPED_TRACE(bytes.size());
     EXPECT_FALSE(DecodePicture(AsBytes(bytes)));
   }
@@ -124,8 +126,9 @@ TEST(DecodePicture, RefusesWhatIsNotAPicture) {
 
 // Every cut of a valid file, not just a few, so no early-ending path is missed.
 TEST(DecodePicture, RefusesEveryTruncation) {
-  for (const std::string& whole : {MakePng(9, 7, PngKind::kRgb), MakePng(9, 7, PngKind::kInterlaced),
-                                   MakeJpeg(40, 24, 0x20A040)}) {
+  for (const std::string& whole :
+       {MakePng(9, 7, PngKind::kRgb), MakePng(9, 7, PngKind::kInterlaced),
+        MakeJpeg(40, 24, 0x20A040)}) {
     for (std::size_t length = 0; length < whole.size(); ++length) {
       SCOPED_TRACE(length);
       ASSERT_FALSE(DecodePicture(AsBytes(whole.substr(0, length))));
@@ -142,7 +145,8 @@ TEST(DecodePicture, RefusesDamagedData) {
 
   // Scrambled entropy-coded data: libjpeg only warns and would show grey.
   std::string jpeg = MakeJpeg(64, 64, 0x123456);
-  for (std::size_t i = jpeg.size() / 2; i < jpeg.size() - 2; i += 3) jpeg[i] = static_cast<char>(0xFF);
+  for (std::size_t i = jpeg.size() / 2; i < jpeg.size() - 2; i += 3)
+    jpeg[i] = static_cast<char>(0xFF);
   EXPECT_FALSE(DecodePicture(AsBytes(jpeg)));
 }
 

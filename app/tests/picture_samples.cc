@@ -1,9 +1,9 @@
 #include "picture_samples.h"
 
+#include <zlib.h>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-#include <zlib.h>
 
 // clang-format off: libjpeg's header needs stdio first
 #include <jpeglib.h>
@@ -31,8 +31,8 @@ void Chunk(std::string& out, const char* type, const std::string& data) {
   Put32(out, static_cast<std::uint32_t>(data.size()));
   std::string body = std::string(type, 4) + data;
   out += body;
-  Put32(out, static_cast<std::uint32_t>(
-                 crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  Put32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                              static_cast<uInt>(body.size()))));
 }
 
 }  // namespace
@@ -55,8 +55,7 @@ std::string MakePng(int width, int height, PngKind kind) {
                                                  : PNG_COLOR_TYPE_RGB;
   const int depth = kind == PngKind::kRgb16 ? 16 : 8;
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth,
-               colour,
-               kind == PngKind::kInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               colour, kind == PngKind::kInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> palette;
   if (kind == PngKind::kPalette) {
@@ -69,7 +68,9 @@ std::string MakePng(int width, int height, PngKind kind) {
   }
   png_write_info(png, info);
   png_set_interlace_handling(png);
-  const int channels = kind == PngKind::kRgba ? 4 : (kind == PngKind::kGray || kind == PngKind::kPalette) ? 1 : 3;
+  const int channels = kind == PngKind::kRgba                                  ? 4
+                       : (kind == PngKind::kGray || kind == PngKind::kPalette) ? 1
+                                                                               : 3;
   const int bytesPerSample = depth / 8;
   std::vector<std::vector<png_byte>> rows(static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
@@ -82,7 +83,8 @@ std::string MakePng(int width, int height, PngKind kind) {
       } else if (kind == PngKind::kGray) {
         px = {static_cast<png_byte>(c >> 16)};
       } else {
-        px = {static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)};
+        px = {static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
+              static_cast<png_byte>(c)};
         if (channels == 4) px.push_back(255);
       }
       for (png_byte b : px)
@@ -145,7 +147,8 @@ std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
 std::string WithJpegSize(std::string jpeg, std::uint16_t width, std::uint16_t height) {
   // Baseline frame header: FF C0, length (2), precision (1), height (2), width (2).
   for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
-    if (static_cast<unsigned char>(jpeg[i]) == 0xFF && static_cast<unsigned char>(jpeg[i + 1]) == 0xC0) {
+    if (static_cast<unsigned char>(jpeg[i]) == 0xFF &&
+        static_cast<unsigned char>(jpeg[i + 1]) == 0xC0) {
       jpeg[i + 5] = static_cast<char>(height >> 8);
       jpeg[i + 6] = static_cast<char>(height & 0xFF);
       jpeg[i + 7] = static_cast<char>(width >> 8);

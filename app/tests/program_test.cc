@@ -31,8 +31,8 @@ testing::LoopbackServer& PoemService() {
     std::string element;
     for (const char* line : kPoemLines) element += line;
     element += "<br/>五更鸡鸣天下白。";  // a fifth line is never shown
-    s->SetResponse(200, Utf8ToGbk("<html><body><ul><li><div class='commetcontentNew'>" +
-                                  element + "</div></li></ul></body></html>")
+    s->SetResponse(200, Utf8ToGbk("<html><body><ul><li><div class='commetcontentNew'>" + element +
+                                  "</div></li></ul></body></html>")
                             .str());
     return s;
   }();
@@ -61,7 +61,8 @@ TEST(Program, PressTypesTheHeaderAndFourPoemLines) {
   QTest::mouseClick(program.window().button(), Qt::LeftButton);
   // The header is typed by the time the handler returns.
   EXPECT_EQ(Shown(program, Label::k1), QStringLiteral("姓名：张三"));
-  ASSERT_TRUE(WaitFor([&] { return Shown(program, Label::k5) == QString::fromUtf8(kPoemLines[3]); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return Shown(program, Label::k5) == QString::fromUtf8(kPoemLines[3]); }));
   WaitForWorkers(program);
 
   EXPECT_EQ(Shown(program, Label::k1), QStringLiteral("姓名：张三"));
@@ -80,7 +81,8 @@ TEST(Program, TickedBoxAddsTheScoreAndASecondPressStartsOver) {
   Program program({.poemServiceHost = PoemService().host(), .stepMilliseconds = 1});
   program.window().show();
   program.window().edit()->setText(QStringLiteral("Bob"));
-  QTest::mouseClick(program.window().check(), Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(8, 12));
+  QTest::mouseClick(program.window().check(), Qt::LeftButton, Qt::KeyboardModifiers(),
+                    QPoint(8, 12));
   ASSERT_TRUE(program.services().IsTicked());
 
   QTest::mouseClick(program.window().button(), Qt::LeftButton);
@@ -94,7 +96,8 @@ TEST(Program, TickedBoxAddsTheScoreAndASecondPressStartsOver) {
   EXPECT_LE(score, 100);
 
   // Unticked, a new press empties the poem labels before typing again.
-  QTest::mouseClick(program.window().check(), Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(8, 12));
+  QTest::mouseClick(program.window().check(), Qt::LeftButton, Qt::KeyboardModifiers(),
+                    QPoint(8, 12));
   QTest::mouseClick(program.window().button(), Qt::LeftButton);
   EXPECT_EQ(Shown(program, Label::k1), QStringLiteral("姓名：Bob"));
   ASSERT_TRUE(WaitFor([&] { return !Shown(program, Label::k5).isEmpty(); }));
@@ -119,8 +122,8 @@ TEST(Program, ChooserListsThePicturesAndDrawsTheChosenOne) {
   // The user moves to the next entry: it is loaded and tiled over the window.
   QTest::keyClick(combo, Qt::Key_Down);
   ASSERT_EQ(combo->currentIndex(), 2);
-  const QImage tile =
-      DecodeToImage(ReadWholeFile(RunDirectory() + "/背景/波纹.png"_gbk)).convertToFormat(QImage::Format_RGB32);
+  const QImage tile = DecodeToImage(ReadWholeFile(RunDirectory() + "/背景/波纹.png"_gbk))
+                          .convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(tile.size(), QSize(160, 80));
   EXPECT_EQ(window.background().size(), tile.size());
   const QImage shot = window.grab().toImage();

@@ -27,9 +27,9 @@ std::vector<double> Ridge(int width, double base, double roughness, double ampli
   double spread = amplitude;
   for (int step = n; step > 1; step /= 2) {
     for (int i = step / 2; i < n; i += step) {
-      h[static_cast<size_t>(i)] = (h[static_cast<size_t>(i - step / 2)] +
-                                   h[static_cast<size_t>(i + step / 2)]) / 2 +
-                                  Uniform(-spread, spread);
+      h[static_cast<size_t>(i)] =
+          (h[static_cast<size_t>(i - step / 2)] + h[static_cast<size_t>(i + step / 2)]) / 2 +
+          Uniform(-spread, spread);
     }
     spread *= roughness;
   }
@@ -38,8 +38,8 @@ std::vector<double> Ridge(int width, double base, double roughness, double ampli
 }
 
 // One layer of mountains: dark at the ridge, fading into mist below.
-void Mountains(QPainter& p, int width, double base, double amplitude, double roughness,
-               QColor ink, double mistDepth) {
+void Mountains(QPainter& p, int width, double base, double amplitude, double roughness, QColor ink,
+               double mistDepth) {
   std::vector<double> ridge = Ridge(width, base, roughness, amplitude);
   double top = base;
   QPainterPath path;
