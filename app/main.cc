@@ -2,6 +2,7 @@
 // the program's folder as current directory, the poem service, the window;
 // then the event loop until the window closes.
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -10,6 +11,13 @@
 #include "text/codec.h"
 #include "text/environment.h"
 #include "text/fatal.h"
+
+#ifdef CANGTOU_EMBEDDED_SERVICE
+#include <memory>
+#include <string>
+
+#include "service/server/embedded.h"
+#endif
 
 namespace {
 
@@ -53,12 +61,24 @@ int main(int argc, char** argv) {
   InstallPlatformHooks();
   EnterRunDirectory();
 
-  // The poem service: CANGTOU_POEM_HOST (host or host:port) when set.
-  // >>> Embedded poem service: start our own service on 127.0.0.1 here and
-  // use "127.0.0.1:<port>" when the variable is not set. Until it is wired
-  // in, the default is a service on this machine's port 80. <<<
-  Text poemHost = PoemHostFromEnvironment().value_or("127.0.0.1");
+  // The poem service: CANGTOU_POEM_HOST (host or host:port) when set, else
+  // our own service started here on 127.0.0.1. It is never stopped: it ends
+  // with the process, like the workers that may be asking it.
+  std::optional<Text> poemHost = PoemHostFromEnvironment();
+#ifdef CANGTOU_EMBEDDED_SERVICE
+  std::unique_ptr<poemsvc::PoemService> service;
+  if (!poemHost) {
+    poemsvc::ServiceStart started = poemsvc::StartEmbeddedService(poemsvc::IndexBesideProgram());
+    if (started.service) {
+      poemHost = Utf8ToGbk("127.0.0.1:" + std::to_string(started.service->port()));
+      service = std::move(started.service);
+    } else {
+      std::fprintf(stderr, "poem service: %s\n", started.error.c_str());
+    }
+  }
+#endif
+  // Without either, requests go to this machine's port 80 and find no poem.
 
-  Program program({.poemServiceHost = poemHost});
+  Program program({.poemServiceHost = poemHost.value_or("127.0.0.1")});
   program.Run();
 }
