@@ -15,6 +15,7 @@ struct SoundPlayer::Library {
   decltype(&SDL_InitSubSystem) initSubSystem = nullptr;
   decltype(&SDL_QuitSubSystem) quitSubSystem = nullptr;
   decltype(&SDL_WasInit) wasInit = nullptr;
+  decltype(&SDL_Quit) sdlQuit = nullptr;
   decltype(&SDL_SetHint) setHint = nullptr;
   decltype(&SDL_GetCurrentAudioDriver) currentAudioDriver = nullptr;
   decltype(&Mix_Init) init = nullptr;
@@ -35,9 +36,9 @@ struct SoundPlayer::Library {
     if (!handle) return false;
     // The mixer's handle also finds the symbols of SDL2, which it depends on.
     return Bind(initSubSystem, "SDL_InitSubSystem") && Bind(quitSubSystem, "SDL_QuitSubSystem") &&
-           Bind(wasInit, "SDL_WasInit") && Bind(setHint, "SDL_SetHint") &&
-           Bind(currentAudioDriver, "SDL_GetCurrentAudioDriver") && Bind(init, "Mix_Init") &&
-           Bind(quit, "Mix_Quit") && Bind(openAudio, "Mix_OpenAudio") &&
+           Bind(wasInit, "SDL_WasInit") && Bind(sdlQuit, "SDL_Quit") &&
+           Bind(setHint, "SDL_SetHint") && Bind(currentAudioDriver, "SDL_GetCurrentAudioDriver") &&
+           Bind(init, "Mix_Init") && Bind(quit, "Mix_Quit") && Bind(openAudio, "Mix_OpenAudio") &&
            Bind(closeAudio, "Mix_CloseAudio") && Bind(loadMusic, "Mix_LoadMUS") &&
            Bind(freeMusic, "Mix_FreeMusic") && Bind(playMusic, "Mix_PlayMusic") &&
            Bind(haltMusic, "Mix_HaltMusic") && Bind(pauseMusic, "Mix_PauseMusic") &&
@@ -67,9 +68,10 @@ SoundPlayer::~SoundPlayer() {
   if (audioOpen_) {
     sdl_->closeAudio();
     sdl_->quit();
-    sdl_->quitSubSystem(SDL_INIT_AUDIO);
   }
-  // The library stays loaded: SDL keeps threads and atexit state of its own.
+  // The player is the program's only user of SDL: release all of it (hints
+  // included). The library itself stays loaded.
+  if (sdl_ && sdl_->sdlQuit) sdl_->sdlQuit();
 }
 
 // Where the machine has no sound device (a server, CI) SDL finds a driver but

@@ -6,6 +6,11 @@
 #include <functional>
 #include <thread>
 
+// SDL keeps per-thread state (its error buffer) for every thread that called
+// it and frees none of it when those threads end; under LeakSanitizer that is
+// SDL's leak, not the player's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.so"; }
+
 namespace cangtou {
 namespace {
 
