@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,6 +119,16 @@ TEST(Program, ChooserListsThePicturesAndDrawsTheChosenOne) {
   EXPECT_EQ(combo->currentIndex(), 1);
   EXPECT_TRUE(combo->hasFocus() || QApplication::focusWidget() == nullptr);
   EXPECT_EQ(window.background(), BuiltInBackground());
+
+  // Choosing the entry that is already selected, from the dropped list, loads it.
+  combo->showPopup();
+  QAbstractItemView* list = combo->view();
+  ASSERT_TRUE(list->isVisible());
+  const QRect item = list->visualRect(list->model()->index(1, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(), item.center());
+  ASSERT_TRUE(WaitFor([&] { return !list->isVisible(); }, 2000));
+  EXPECT_EQ(combo->currentIndex(), 1);
+  EXPECT_EQ(window.background().size(), QSize(300, 400));
 
   // The user moves to the next entry: it is loaded and tiled over the window.
   QTest::keyClick(combo, Qt::Key_Down);
