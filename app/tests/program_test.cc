@@ -135,12 +135,14 @@ TEST(Program, ChooserListsThePicturesAndDrawsTheChosenOne) {
   ASSERT_EQ(combo->currentIndex(), 2);
   const QImage tile = DecodeToImage(ReadWholeFile(RunDirectory() + "/背景/波纹.png"_gbk))
                           .convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(tile.size(), QSize(160, 80));
+  ASSERT_FALSE(tile.isNull());
+  ASSERT_LT(tile.width(), 300);  // so the window shows it repeated
   EXPECT_EQ(window.background().size(), tile.size());
   const QImage shot = window.grab().toImage();
   const QPoint corner(window.width() - 1, window.height() - 1);
   for (QPoint p : {QPoint(1, 1), QPoint(170, 90), QPoint(455, 130), corner, QPoint(20, 620)})
-    EXPECT_EQ(shot.pixel(p), tile.pixel(p.x() % 160, p.y() % 80)) << p.x() << "," << p.y();
+    EXPECT_EQ(shot.pixel(p), tile.pixel(p.x() % tile.width(), p.y() % tile.height()))
+        << p.x() << "," << p.y();
 }
 
 // Closing the window while a header or a poem is being typed ends the

@@ -153,7 +153,7 @@ QImage Landscape(int width, int height, bool dusk) {
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   if (dusk) {
-    Sun(p, QPointF(width * 0.28, height * 0.46), 40, QColor(232, 96, 60, 230));
+    Sun(p, QPointF(width * 0.24, height * 0.15), 40, QColor(232, 96, 60, 230));
   } else {
     Sun(p, QPointF(width * 0.79, height * 0.14), 34, QColor(214, 72, 52, 215));
     Birds(p, QPointF(width * 0.62, height * 0.2), 4, QColor(70, 70, 70, 150));
@@ -182,28 +182,27 @@ QImage Landscape(int width, int height, bool dusk) {
   return image;
 }
 
-// Seigaiha, the overlapping waves: a tile that repeats seamlessly.
-QImage Waves(int size) {
-  QImage image(size, size / 2, QImage::Format_RGB32);
-  image.fill(QColor(232, 241, 246));
+// Seigaiha, the overlapping waves: rows of concentric scallops, each row half
+// a radius lower and half a scallop across, drawn top to bottom so every row
+// overlaps the one above. One tile (2r x r) repeats seamlessly.
+QImage Waves(int r) {
+  QImage image(2 * r, r, QImage::Format_RGB32);
+  const QColor sea(190, 211, 228);
+  const QColor foam(243, 247, 250);
+  image.fill(foam);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
-  const double r = size / 4.0;
-  auto scallop = [&](double cx, double cy) {
-    for (int ring = 0; ring < 4; ++ring) {
-      double rr = r * (1.0 - ring * 0.22);
-      p.setPen(Qt::NoPen);
-      p.setBrush(ring % 2 ? QColor(232, 241, 246) : QColor(120, 160, 190));
-      p.drawEllipse(QPointF(cx, cy), rr, rr);
-      p.setBrush(ring % 2 ? QColor(120, 160, 190) : QColor(232, 241, 246));
-      p.drawEllipse(QPointF(cx, cy), rr - 2.2, rr - 2.2);
+  p.setPen(Qt::NoPen);
+  for (int row = -4; row <= 4; ++row) {
+    const double cy = row * r / 2.0 + r;
+    const double shift = (row % 2 == 0) ? 0 : r;
+    for (double cx = -2 * r + shift; cx <= 4 * r; cx += 2 * r) {
+      for (int ring = 0; ring < 5; ++ring) {
+        const double rr = r * (1.0 - ring * 0.19);
+        p.setBrush(ring % 2 ? foam : sea);
+        p.drawEllipse(QPointF(cx, cy), rr, rr);
+      }
     }
-  };
-  // Rows drawn top to bottom, each half a scallop lower, half a tile across.
-  for (int row = -1; row <= 2; ++row) {
-    double cy = row * r;
-    double shift = (row % 2 == 0) ? 0 : r;
-    for (double cx = -2 * r + shift; cx <= size + 2 * r; cx += 2 * r) scallop(cx, cy + r);
   }
   return image;
 }
@@ -253,6 +252,6 @@ int main(int argc, char** argv) {
   bool ok = background.save("background.png", "PNG", 9);
   ok = Landscape(600, 800, true).save(QString::fromUtf8("背景/晚霞.jpg"), "JPG", 88) && ok;
   ok = Bamboo(300, 400).save(QString::fromUtf8("背景/竹影.jpg"), "JPG", 90) && ok;
-  ok = Waves(160).save(QString::fromUtf8("背景/波纹.png"), "PNG", 9) && ok;
+  ok = Waves(56).save(QString::fromUtf8("背景/波纹.png"), "PNG", 9) && ok;
   return ok ? 0 : 1;
 }
