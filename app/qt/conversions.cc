@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "app/qt/picture_decode.h"
@@ -16,17 +17,20 @@ Text FromQString(const QString& text) { return Utf8ToGbk(text.toStdString()); }
 QImage DecodeToImage(const Bytes& picture) {
   std::optional<Picture> decoded = DecodePicture({picture.data(), picture.size()});
   if (!decoded) return {};
-  // The image takes over the decoder's pixels rather than copying them, then
-  // becomes the format the raster painter tiles fastest.
+  // Turned in place into the format the raster painter tiles fastest, then
+  // handed to the image without a copy: one picture-sized buffer at a time.
   auto* pixels = new std::vector<std::uint8_t>(std::move(decoded->rgba));
-  QImage adopted(
-      pixels->data(), decoded->width, decoded->height, decoded->width * 4, QImage::Format_RGBA8888,
-      [](void* owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, pixels);
-  if (adopted.isNull()) {
-    delete pixels;
-    return {};
+  for (std::size_t i = 0; i + 3 < pixels->size(); i += 4) {
+    std::uint8_t* p = pixels->data() + i;
+    const QRgb premultiplied = qPremultiply(qRgba(p[0], p[1], p[2], p[3]));
+    std::memcpy(p, &premultiplied, 4);
   }
-  return adopted.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage image(
+      pixels->data(), decoded->width, decoded->height, decoded->width * 4,
+      QImage::Format_ARGB32_Premultiplied,
+      [](void* owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, pixels);
+  if (image.isNull()) delete pixels;
+  return image;
 }
 
 QImage BuiltInBackground() {
