@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
   // Without a display Qt would abort with its own message; a window that
   // cannot be created is our fatal stop.
   if (!HaveDisplay()) RuntimeErrorStop(0, "载入启动窗口失败"_gbk);
+  // The built-in picture decodes while the window system starts.
+  std::future<QImage> background = StartDecodingBuiltInBackground();
   QApplication app(argc, argv);
   InstallPlatformHooks();
   EnterRunDirectory();
@@ -79,6 +81,6 @@ int main(int argc, char** argv) {
 #endif
   // Without either, requests go to this machine's port 80 and find no poem.
 
-  Program program({.poemServiceHost = poemHost.value_or("127.0.0.1")});
+  Program program({.poemServiceHost = poemHost.value_or("127.0.0.1")}, std::move(background));
   program.Run();
 }

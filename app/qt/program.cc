@@ -25,10 +25,14 @@ std::optional<Text> PoemHostFromEnvironment() {
   return Utf8ToGbk(value);
 }
 
-Program::Program(ProgramOptions options)
+std::future<QImage> StartDecodingBuiltInBackground() {
+  return std::async(std::launch::async, BuiltInBackground);
+}
+
+Program::Program(ProgramOptions options, std::future<QImage> background)
     : options_(std::move(options)), state_(options_.poemServiceHost) {
   // The built-in picture is decoded while the window is being built.
-  std::future<QImage> background = std::async(std::launch::async, BuiltInBackground);
+  if (!background.valid()) background = StartDecodingBuiltInBackground();
   try {
     if (!QGuiApplication::primaryScreen()) throw std::runtime_error("no screen");
     window_ = std::make_unique<MainWindow>();

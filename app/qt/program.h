@@ -3,6 +3,7 @@
 // drive the same object.
 #pragma once
 
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -22,13 +23,18 @@ struct ProgramOptions {
 // nullopt when it is not set (or empty).
 std::optional<Text> PoemHostFromEnvironment();
 
+// Decodes the built-in background on a thread of its own; needs no QApplication.
+std::future<QImage> StartDecodingBuiltInBackground();
+
 class Program {
  public:
   // Start-up after the window system is up (a QApplication exists): creates
   // MainWindow with its controls, binds 按钮1 and 组合框1 to their handlers and
   // runs OnMainWindowCreated. A window that cannot be created ends the
-  // process with the fatal stop "载入启动窗口失败".
-  explicit Program(ProgramOptions options);
+  // process with the fatal stop "载入启动窗口失败". background: the built-in
+  // picture being decoded (StartDecodingBuiltInBackground, started before the
+  // QApplication to overlap its start); when not given, decoded here.
+  explicit Program(ProgramOptions options, std::future<QImage> background = {});
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
