@@ -1,6 +1,6 @@
 #include "app/qt/conversions.h"
 
-#include <QFile>
+#include <QResource>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -34,9 +34,12 @@ QImage DecodeToImage(const Bytes& picture) {
 }
 
 QImage BuiltInBackground() {
-  QFile file(QStringLiteral(":/background.png"));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray data = file.readAll();
+  // QResource rather than QFile: no QObject, so this may run on a thread
+  // before the QApplication exists without Qt taking that thread for its main
+  // thread.
+  const QResource resource(QStringLiteral(":/background.png"));
+  if (!resource.isValid()) return {};
+  const QByteArray data = resource.uncompressedData();
   return DecodeToImage(
       Bytes(std::string_view(data.constData(), static_cast<std::size_t>(data.size()))));
 }

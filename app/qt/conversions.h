@@ -19,7 +19,8 @@ Text FromQString(const QString& text);
 // (picture_decode.h); a null image when they do not decode.
 QImage DecodeToImage(const Bytes& picture);
 
-// The 600 x 800 picture compiled into the program.
+// The 600 x 800 picture compiled into the program. Creates no QObject, so
+// any thread may call it, also before the QApplication exists.
 QImage BuiltInBackground();
 
 }  // namespace cangtou

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <exception>
 #include <future>
+#include <system_error>
 
 #include "app/logic/background_chooser.h"
 #include "app/logic/generate_command.h"
@@ -26,7 +27,12 @@ std::optional<Text> PoemHostFromEnvironment() {
 }
 
 std::future<QImage> StartDecodingBuiltInBackground() {
-  return std::async(std::launch::async, BuiltInBackground);
+  try {
+    return std::async(std::launch::async, BuiltInBackground);
+  } catch (const std::system_error&) {
+    // No thread to be had: decode when the window needs the picture.
+    return std::async(std::launch::deferred, BuiltInBackground);
+  }
 }
 
 Program::Program(ProgramOptions options, std::future<QImage> background)
