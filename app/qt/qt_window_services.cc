@@ -87,22 +87,22 @@ void QtWindowServices::ShowLabel(int index) {
   widget->setText(SingleLine(ToQString(text)));
 }
 
-void QtWindowServices::SetLabelFont(Label label, const FontSpec& spec) {
-  OnUi([this, label, spec] {
+void QtWindowServices::SetLabelFont(Label label, const FontSpec& asked) {
+  OnUi([this, label, asked] {
     QLabel* widget = window_.label(label);
     QFont font = widget->font();
     // The named face first; where it is missing fontconfig substitutes, and
     // a CJK face is named next so Chinese never falls back to boxes.
-    font.setFamilies({ToQString(spec.face), QStringLiteral("Noto Sans CJK SC"),
+    font.setFamilies({ToQString(asked.face), QStringLiteral("Noto Sans CJK SC"),
                       QStringLiteral("Noto Serif CJK SC")});
     // Points to a character height in pixels at the screen's vertical
     // resolution, to the nearest pixel: 26 pt is 35 pixels at 96 dpi.
     font.setPixelSize(
-        std::max(1, static_cast<int>(std::lround(spec.points * widget->logicalDpiY() / 72.0))));
-    font.setWeight(spec.bold ? QFont::Bold : QFont::Normal);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strikeOut);
+        std::max(1, static_cast<int>(std::lround(asked.points * widget->logicalDpiY() / 72.0))));
+    font.setWeight(asked.bold ? QFont::Bold : QFont::Normal);
+    font.setItalic(asked.italic);
+    font.setUnderline(asked.underline);
+    font.setStrikeOut(asked.strikeOut);
     widget->setFont(font);
   });
 }
