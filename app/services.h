@@ -1,7 +1,11 @@
 // The seam between the program's logic and the platform: every window, sound
 // and thread operation the generate command, the poem worker and the
 // background chooser need. The Qt/SDL implementation lives in app/qt/; tests
-// use an in-memory one. Every operation may be called from any thread.
+// use an in-memory one. Every operation may be called from any thread, and
+// none called from a worker may wait for the user-interface thread: the logic
+// writes labels and pauses the sound from workers under a lock that the
+// user-interface thread also takes, briefly, when a press begins and when its
+// header is complete.
 #pragma once
 
 #include <functional>

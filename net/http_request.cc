@@ -1,5 +1,6 @@
 #include "net/http_request.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <utility>
@@ -15,17 +16,19 @@ namespace {
 constexpr const char* kVerbs[] = {"GET",     "POST",   "HEAD",  "PUT",
                                   "OPTIONS", "DELETE", "TRACE", "CONNECT"};
 
+// Added in this order when the probe is nowhere in the header text, any case.
 struct DefaultHeader {
   const char* probe;
-  const char* line;  // the URL follows when it ends in "Referer: "
-  bool postOnly;
+  const char* line;
+  bool withUrl;   // the request URL follows the line
+  bool postOnly;  // only for method 1
 };
 constexpr DefaultHeader kDefaultHeaders[] = {
-    {"Accept:", "Accept: */*", false},
-    {"Referer:", "Referer: ", false},
-    {"Accept-Language:", "Accept-Language: zh-cn", false},
-    {"User-Agent:", "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)", false},
-    {"Content-Type:", "Content-Type: application/x-www-form-urlencoded", true},
+    {"Accept:", "Accept: */*", false, false},
+    {"Referer:", "Referer: ", true, false},
+    {"Accept-Language:", "Accept-Language: zh-cn", false, false},
+    {"User-Agent:", "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)", false, false},
+    {"Content-Type:", "Content-Type: application/x-www-form-urlencoded", false, true},
 };
 
 int TimeoutMilliseconds(int seconds) {
@@ -41,8 +44,27 @@ std::pair<Text, Text> SplitHeaderLine(const Text& line) {
           TrimBlanks(Text(line.view().substr(static_cast<std::size_t>(colon))))};
 }
 
+bool IsAscii(std::string_view s) {
+  return std::none_of(s.begin(), s.end(),
+                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The header line rule for a text without two-byte characters, where the only
+// blank is the space: the same pair as SplitHeaderLine, with fewer copies.
+std::pair<Text, Text> SplitAsciiHeaderLine(std::string_view line) {
+  auto trim = [](std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+  };
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return {};
+  return {Text(trim(line.substr(0, colon))), Text(trim(line.substr(colon + 1)))};
+}
+
 // The pairs of the response's Set-Cookie lines, without their attributes.
 Text CollectSetCookies(const Text& responseHeaders) {
+  if (responseHeaders.view().find("Set-Cookie") == std::string_view::npos) return {};
   std::string collected;
   for (const Text& line : SplitText(responseHeaders, "\r\n")) {
     if (TextBefore(line, ": ") != "Set-Cookie") continue;
@@ -86,8 +108,9 @@ Bytes HttpRequest(const Text& url, const HttpRequestOptions& options) {
     for (const DefaultHeader& row : kDefaultHeaders) {
       if (row.postOnly && method != 1) continue;
       if (FindText(h, row.probe, 1, true) >= 1) continue;
-      h += Text("\r\n") + row.line;
-      if (Text(row.probe) == "Referer:") h += url;
+      h += "\r\n";
+      h += row.line;
+      if (row.withUrl) h += url;
     }
   }
   if (options.normaliseNames) h = NormaliseHeaderNames(h);
@@ -112,16 +135,26 @@ Bytes HttpRequest(const Text& url, const HttpRequestOptions& options) {
     request->SetRequestHeader("Cookie", *cookies);
   }
 
+  // The connection is kept alive anyway; that header line itself is not sent.
+  auto setLine = [&](const std::pair<Text, Text>& header) {
+    if (header.first == "Connection" && header.second == "keep-alive") return;
+    request->SetRequestHeader(header.first, header.second);
+  };
   if (FindText(h, "\r\n") < 1) {
     const auto [name, value] = SplitHeaderLine(h);
     request->SetRequestHeader(name, value);
+  } else if (IsAscii(h.view())) {
+    // Without two-byte characters the character-wise split is a plain search.
+    std::string_view rest = h.view();
+    while (!rest.empty()) {
+      const std::size_t end = rest.find("\r\n");
+      const std::string_view line = rest.substr(0, end);
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
+      if (!line.empty()) setLine(SplitAsciiHeaderLine(line));
+    }
   } else {
     for (const Text& line : SplitText(h, "\r\n")) {
-      if (line.empty()) continue;
-      const auto [name, value] = SplitHeaderLine(line);
-      // The connection is kept alive anyway; the header itself is not sent.
-      if (name == "Connection" && value == "keep-alive") continue;
-      request->SetRequestHeader(name, value);
+      if (!line.empty()) setLine(SplitHeaderLine(line));
     }
   }
 
@@ -131,7 +164,7 @@ Bytes HttpRequest(const Text& url, const HttpRequestOptions& options) {
     request->Send(options.data);
   }
 
-  Bytes body = request->ResponseBody();
+  Bytes body = request->TakeResponseBody();
   const Text responseHeaders = request->GetAllResponseHeaders();
   const int status = request->Status();
   if (options.responseHeaders != nullptr) *options.responseHeaders = responseHeaders;

@@ -44,7 +44,8 @@ struct HttpRequestOptions {
   // Basic Proxy-Authorization header is added only for the proxy.
   std::optional<int> credentialTarget;
   // A borrowed object keeps its connection for the next call, and keeps the
-  // time-outs, proxy and options this call gives it. nullptr: a new one.
+  // time-outs, proxy and options this call gives it; its body reading is
+  // handed over to the result. nullptr: a new one.
   RequestObject* requestObject = nullptr;
   bool mergeCookies = true;
   bool addDefaultHeaders = true;  // Accept, Referer, Accept-Language, User-Agent, Content-Type

@@ -1,24 +1,57 @@
 #include "net/http_text.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "text/codec.h"
 #include "text/primitives.h"
 
 namespace cangtou {
 
+namespace {
+
+bool IsAscii(std::string_view s) {
+  return std::none_of(s.begin(), s.end(),
+                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// Upper-cases the first byte of the name and every byte after a "-" in it.
+void CapitaliseName(char* line, std::size_t nameLength) {
+  for (std::size_t i = 0; i < nameLength; ++i) {
+    const bool startsWord = i == 0 || line[i - 1] == '-';
+    if (startsWord && line[i] >= 'a' && line[i] <= 'z') line[i] = static_cast<char>(line[i] - 32);
+  }
+}
+
+}  // namespace
+
 Text NormaliseHeaderNames(const Text& text) {
   std::string out;
+  if (IsAscii(text.view())) {
+    // Without two-byte characters the character-wise split is a plain search;
+    // this path gives the same text without a copy per line.
+    out.reserve(text.size());
+    std::string_view rest = text.view();
+    while (!rest.empty()) {
+      const std::size_t end = rest.find("\r\n");
+      const std::string_view line = rest.substr(0, end);
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
+      const std::size_t colon = line.find(':');
+      if (colon == std::string_view::npos) continue;
+      if (!out.empty()) out += "\r\n";
+      const std::size_t at = out.size();
+      out += line;
+      CapitaliseName(out.data() + at, colon);
+    }
+    return Text(std::move(out));
+  }
   for (const Text& line : SplitText(text, "\r\n")) {
     const int colon = FindText(line, ":");
     if (colon < 1) continue;
-    std::string fixed = line.str();
-    for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(colon); ++i) {
-      const bool starts_word = i == 0 || fixed[i - 1] == '-';
-      if (starts_word && fixed[i] >= 'a' && fixed[i] <= 'z') {
-        fixed[i] = static_cast<char>(fixed[i] - 'a' + 'A');
-      }
-    }
     if (!out.empty()) out += "\r\n";
-    out += fixed;
+    const std::size_t at = out.size();
+    out += line.view();
+    CapitaliseName(out.data() + at, static_cast<std::size_t>(colon - 1));
   }
   return Text(std::move(out));
 }

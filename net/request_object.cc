@@ -3,8 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cstring>
-#include <mutex>
+#include <array>
 
 namespace cangtou {
 namespace {
@@ -17,14 +16,19 @@ bool InitCurlOnce() {
   return ok;
 }
 
-bool IsTokenChar(unsigned char c) {
-  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-  return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != '\0';
-}
+// The bytes an HTTP token (a verb, a header name) may hold.
+constexpr std::array<bool, 256> kTokenBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = table[c + 32] = true;
+  for (const char c : std::string_view("!#$%&'*+-.^_`|~"))
+    table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
 
 bool IsToken(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
-    return IsTokenChar(static_cast<unsigned char>(c));
+    return kTokenBytes[static_cast<unsigned char>(c)];
   });
 }
 
@@ -64,17 +68,19 @@ RequestError::Kind KindOf(CURLcode code) {
   }
 }
 
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+// Lines that remove a header libcurl would add by itself.
+char kNoAccept[] = "Accept:";
+char kNoExpect[] = "Expect:";
+char kNoContentType[] = "Content-Type:";
+char kNoProxyConnection[] = "Proxy-Connection:";
 
-// curl_slist_append copies; a failed append (no memory) keeps the list as it was.
-void AppendLine(Slist& list, const std::string& line) {
-  if (curl_slist* grown = curl_slist_append(list.get(), line.c_str())) {
-    list.release();
-    list.reset(grown);
+// Links the nodes into a list for libcurl, which only reads it; the nodes and
+// the lines they point at are ours, so no line is copied.
+curl_slist* Link(std::vector<curl_slist>& nodes) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    nodes[i].next = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
   }
+  return nodes.empty() ? nullptr : nodes.data();
 }
 
 }  // namespace
@@ -89,7 +95,24 @@ std::unique_ptr<RequestObject> RequestObject::Create() {
   return std::unique_ptr<RequestObject>(new RequestObject(handle));
 }
 
-RequestObject::RequestObject(void* handle) : handle_(handle) {}
+RequestObject::RequestObject(void* handle) : handle_(handle) {
+  static_assert(sizeof errorText_ >= CURL_ERROR_SIZE);
+  // What every request of this object shares.
+  CURL* curl = static_cast<CURL*>(handle_);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText_);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // HTTP/1.1 keeps header names as the server wrote them.
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
+  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(curl, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &RequestObject::OnBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &RequestObject::OnHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+}
 
 RequestObject::~RequestObject() { curl_easy_cleanup(static_cast<CURL*>(handle_)); }
 
@@ -146,9 +169,18 @@ bool RequestObject::SetCredentials(const Text& user, const Text& password, int t
 }
 
 bool RequestObject::SetRequestHeader(const Text& name, const Text& value) {
+  // libcurl drops "Name:" with nothing after it but sends "Name;" as an empty header.
   if (!IsToken(name.view())) return false;
-  if (value.view().find_first_of("\r\n") != std::string_view::npos) return false;
-  headers_.emplace_back(name.str(), value.str());
+  const std::string_view v = value.view();
+  if (std::any_of(v.begin(), v.end(), [](char c) { return c == '\r' || c == '\n'; })) return false;
+  std::string line = name.str();
+  if (value.empty()) {
+    line += ';';
+  } else {
+    line += ": ";
+    line += value.view();
+  }
+  headers_.push_back({std::move(line), name.size()});
   return true;
 }
 
@@ -161,94 +193,80 @@ void RequestObject::Send(const Bytes& body) {
     return;
   }
   CURL* curl = static_cast<CURL*>(handle_);
-  // Reset drops every option of the last request but keeps the live
-  // connection, so each request starts from a known state and still reuses it.
-  curl_easy_reset(curl);
-
-  char errorText[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  // Every option that can differ between requests is set here each time, so
+  // nothing of the last request carries over and the live connection stays.
+  errorText_[0] = '\0';
   curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  // HTTP/1.1 keeps header names as the server wrote them.
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, enableRedirects_ ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, LongestLimit({resolveMs_, connectMs_}));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
                    LongestLimit({resolveMs_, connectMs_, sendMs_, receiveMs_}));
   // An empty proxy also keeps libcurl from reading proxy environment variables.
   curl_easy_setopt(curl, CURLOPT_PROXY, proxy_.c_str());
-  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  if (allowInvalidCertificates_) {
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
-  }
-  if (credentialTarget_ == CredentialTarget::kServer) {
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user_.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password_.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
-  } else if (credentialTarget_ == CredentialTarget::kProxy) {
-    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, user_.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, password_.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
-  }
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, allowInvalidCertificates_ ? 0L : 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, allowInvalidCertificates_ ? 0L : 2L);
+  const bool serverCredentials = credentialTarget_ == CredentialTarget::kServer;
+  const bool proxyCredentials = credentialTarget_ == CredentialTarget::kProxy;
+  curl_easy_setopt(curl, CURLOPT_USERNAME, serverCredentials ? user_.c_str() : nullptr);
+  curl_easy_setopt(curl, CURLOPT_PASSWORD, serverCredentials ? password_.c_str() : nullptr);
+  curl_easy_setopt(curl, CURLOPT_HTTPAUTH, serverCredentials ? CURLAUTH_ANY : CURLAUTH_BASIC);
+  curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyCredentials ? user_.c_str() : nullptr);
+  curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyCredentials ? password_.c_str() : nullptr);
+  curl_easy_setopt(curl, CURLOPT_PROXYAUTH, proxyCredentials ? CURLAUTH_ANY : CURLAUTH_BASIC);
 
   // The verb. HEAD must not wait for a body; POST and PUT carry a
   // Content-Length even when empty; other verbs carry the body only when given.
-  const auto bodySize = static_cast<curl_off_t>(body.size());
+  // Setting the body fields selects POST, so they come first and the verb after.
+  const bool withBody = verb_ != "HEAD" && (!body.empty() || verb_ == "POST" || verb_ == "PUT");
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                   withBody ? static_cast<curl_off_t>(body.size()) : curl_off_t{-1});
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, withBody ? body.str().data() : nullptr);
+  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
   if (verb_ == "HEAD") {
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-  } else if (!body.empty() || verb_ == "POST" || verb_ == "PUT") {
+  } else if (withBody) {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, bodySize);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.empty() ? "" : body.str().data());
     if (verb_ != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb_.c_str());
   } else {
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     if (verb_ != "GET") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb_.c_str());
   }
 
-  // Header lines. libcurl sends "Name;" as a header with an empty value, and
-  // "Name:" removes a header it would add by itself.
+  // Header lines; "Name:" removes a header libcurl would add by itself.
   const bool viaProxy = proxySetting_ == ProxySetting::kNamed && !proxy_.empty();
-  Slist serverHeaders, proxyHeaders;
-  bool haveAccept = false, haveExpect = false, haveContentType = false;
-  for (const auto& [name, value] : headers_) {
+  std::vector<curl_slist> serverHeaders, proxyHeaders;
+  serverHeaders.reserve(headers_.size() + 3);
+  bool haveAccept = false, haveExpect = false, haveContentType = false, haveProxyConnection = false;
+  for (HeaderLine& header : headers_) {
+    const std::string_view name = header.name();
     haveAccept = haveAccept || EqualsNoCase(name, "Accept");
     haveExpect = haveExpect || EqualsNoCase(name, "Expect");
     haveContentType = haveContentType || EqualsNoCase(name, "Content-Type");
-    const std::string line = value.empty() ? name + ";" : name + ": " + value;
-    const bool forProxy = viaProxy && EqualsNoCase(name, "Proxy-Authorization");
-    AppendLine(forProxy ? proxyHeaders : serverHeaders, line);
+    haveProxyConnection = haveProxyConnection || EqualsNoCase(name, "Proxy-Connection");
+    const bool toProxy = viaProxy && EqualsNoCase(name, "Proxy-Authorization");
+    (toProxy ? proxyHeaders : serverHeaders).push_back({header.line.data(), nullptr});
   }
-  if (!haveAccept) AppendLine(serverHeaders, "Accept:");
-  if (!haveExpect) AppendLine(serverHeaders, "Expect:");
-  if (!haveContentType) AppendLine(serverHeaders, "Content-Type:");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, serverHeaders.get());
-  curl_easy_setopt(curl, CURLOPT_PROXYHEADER, proxyHeaders.get());
-  curl_easy_setopt(curl, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
-
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &RequestObject::OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &RequestObject::OnHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+  if (!haveAccept) serverHeaders.push_back({kNoAccept, nullptr});
+  if (!haveExpect) serverHeaders.push_back({kNoExpect, nullptr});
+  if (!haveContentType) serverHeaders.push_back({kNoContentType, nullptr});
+  if (viaProxy && !haveProxyConnection) proxyHeaders.push_back({kNoProxyConnection, nullptr});
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, Link(serverHeaders));
+  curl_easy_setopt(curl, CURLOPT_PROXYHEADER, Link(proxyHeaders));
 
   const CURLcode result = curl_easy_perform(curl);
   long status = 0;
   if (result == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  // The lists and the error buffer die with this frame; libcurl must not keep them.
+  // The lists and the body die with this frame; libcurl must not keep them.
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(curl, CURLOPT_PROXYHEADER, nullptr);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
 
   if (result != CURLE_OK) {
     const bool overflow = result == CURLE_WRITE_ERROR && bodyOverflow_;
     ClearReadings();
     error_ = {.kind = overflow ? RequestError::Kind::kTooLarge : KindOf(result),
-              .detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(result)};
+              .detail = errorText_[0] != '\0' ? errorText_ : curl_easy_strerror(result)};
     return;
   }
   status_ = static_cast<int>(status);
@@ -282,6 +300,15 @@ std::size_t RequestObject::OnBody(char* data, std::size_t size, std::size_t coun
   if (object.bodyBuffer_.size() + n > kMaxBodyBytes) {
     object.bodyOverflow_ = true;
     return 0;  // libcurl ends the transfer with a write error
+  }
+  if (object.bodyBuffer_.empty()) {
+    // Grow once to the announced length instead of doubling through it.
+    curl_off_t announced = -1;
+    curl_easy_getinfo(static_cast<CURL*>(object.handle_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                      &announced);
+    if (announced > 0) {
+      object.bodyBuffer_.reserve(std::min(static_cast<std::size_t>(announced), kMaxBodyBytes));
+    }
   }
   object.bodyBuffer_.append(data, n);
   return n;

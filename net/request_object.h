@@ -12,12 +12,15 @@
 // fails leaves every reading empty and says why in LastError(). The object
 // keeps its connection between requests (keep-alive), and keeps its time-outs,
 // proxy and options across Open; headers and credentials belong to one Open.
-// One thread at a time.
+// Only http and https are spoken, redirects included; a redirect chain ends
+// after kMaxRedirects hops, and on another host the Cookie and Authorization
+// headers and the server credentials stay behind. One thread at a time.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -78,6 +81,11 @@ class RequestObject {
   // that accepts and then stays silent or trickles cannot hold it longer.
   // A new object has 0, 60000, 30000, 30000.
   void SetTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs);
+  struct Timeouts {
+    int resolveMs, connectMs, sendMs, receiveMs;
+    friend bool operator==(const Timeouts&, const Timeouts&) = default;
+  };
+  Timeouts GetTimeouts() const { return {resolveMs_, connectMs_, sendMs_, receiveMs_}; }
   void SetProxy(ProxySetting setting, const Text& proxy = {});
   // Starts a new request: drops the headers, credentials and readings of the
   // last one. A verb that is not an HTTP token leaves the object unopened.
@@ -99,6 +107,8 @@ class RequestObject {
   void Send(const Text& body);
 
   const Bytes& ResponseBody() const { return body_; }
+  // The body, moved out: the reading is empty afterwards. Saves a copy.
+  Bytes TakeResponseBody() { return std::exchange(body_, Bytes()); }
   // The final response's header lines (after redirects), "Name: value" joined
   // by CR LF, without the status line; "" when there is none.
   Text GetAllResponseHeaders() const;
@@ -125,6 +135,7 @@ class RequestObject {
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
 
   void* handle_;  // CURL*, kept out of this header so only request_object.cc sees libcurl
+  char errorText_[256] = {};  // libcurl's CURL_ERROR_SIZE
 
   // Kept across Open.
   int resolveMs_ = 0, connectMs_ = 60000, sendMs_ = 30000, receiveMs_ = 30000;
@@ -137,7 +148,12 @@ class RequestObject {
   // One request.
   bool opened_ = false;
   std::string verb_, url_;
-  std::vector<std::pair<std::string, std::string>> headers_;
+  struct HeaderLine {
+    std::string line;  // as libcurl takes it: "Name: value", or "Name;" for an empty value
+    std::size_t nameLength;
+    std::string_view name() const { return std::string_view(line).substr(0, nameLength); }
+  };
+  std::vector<HeaderLine> headers_;
   std::optional<CredentialTarget> credentialTarget_;
   std::string user_, password_;
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "text/codec.h"
+#include "text/primitives.h"
 
 namespace cangtou {
 namespace {
@@ -33,6 +36,37 @@ TEST(NormaliseHeaderNamesTest, Table) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text.str());
     EXPECT_EQ(NormaliseHeaderNames(row.text), row.expected);
+  }
+}
+
+// The routine written out literally, to check that its fast path for texts
+// without two-byte characters gives the same results.
+Text LiteralNormalise(const Text& text) {
+  Text out;
+  for (const Text& line : SplitText(text, "\r\n")) {
+    const int colon = FindText(line, ":");
+    if (colon < 1) continue;
+    std::string fixed = line.str();
+    for (int i = 0; i < colon - 1; ++i) {
+      if ((i == 0 || fixed[i - 1] == '-') && fixed[i] >= 'a' && fixed[i] <= 'z') fixed[i] -= 32;
+    }
+    out += Text(fixed) + "\r\n";
+  }
+  return TextLeft(out, TextLength(out) - 2);
+}
+
+TEST(NormaliseHeaderNamesTest, SameResultsAsTheLiteralLoop) {
+  const std::vector<std::string> atoms = {"a",  "x-", "-",        ":",    " ",      "\r\n", "\r",
+                                          "\n", "B",  "\xD6\xD0", "\xD6", "\xD6\r", "z:1"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 5000; ++round) {
+    std::string s;
+    const bool ascii = round % 2 == 0;
+    for (int i = static_cast<int>(random() % 14); i > 0; --i) {
+      const std::string& atom = atoms[random() % atoms.size()];
+      if (!ascii || static_cast<unsigned char>(atom[0]) < 0x80) s += atom;
+    }
+    ASSERT_EQ(NormaliseHeaderNames(Text(s)), LiteralNormalise(Text(s))) << s;
   }
 }
 

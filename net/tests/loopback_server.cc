@@ -3,12 +3,17 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -64,7 +69,43 @@ std::string PathOf(std::string_view target) {
   return std::string(target.substr(0, target.find('?')));
 }
 
+// A server context with a fresh self-signed certificate for 127.0.0.1.
+SSL_CTX* MakeSelfSignedContext() {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* certificate = X509_new();
+  X509_set_version(certificate, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+  X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
+  X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+  X509_set_pubkey(certificate, key);
+  X509_NAME* name = X509_get_subject_name(certificate);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_set_issuer_name(certificate, name);
+  X509_sign(certificate, key, EVP_sha256());
+  SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+  const bool ok = key != nullptr && context != nullptr &&
+                  SSL_CTX_use_certificate(context, certificate) == 1 &&
+                  SSL_CTX_use_PrivateKey(context, key) == 1;
+  X509_free(certificate);
+  EVP_PKEY_free(key);
+  if (!ok) throw std::runtime_error("self-signed certificate");
+  return context;
+}
+
 }  // namespace
+
+int ClosedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
 
 std::string RecordedRequest::Header(std::string_view name) const {
   const std::string wanted = Lower(name);
@@ -93,7 +134,11 @@ std::vector<std::string> RecordedRequest::HeaderNames() const {
   return names;
 }
 
-LoopbackServer::LoopbackServer(bool record) : record_(record) {
+LoopbackServer::LoopbackServer(const LoopbackServerOptions& options)
+    : record_(options.record), tls_(options.tls) {
+  // A client that hangs up while TLS writes must not end the test program.
+  ::signal(SIGPIPE, SIG_IGN);
+  if (tls_) tlsContext_ = MakeSelfSignedContext();
   listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listenFd_ < 0) throw std::runtime_error("socket");
   const int yes = 1;
@@ -126,10 +171,11 @@ LoopbackServer::~LoopbackServer() {
     ::close(worker.fd);
   }
   ::close(listenFd_);
+  SSL_CTX_free(static_cast<SSL_CTX*>(tlsContext_));
 }
 
 std::string LoopbackServer::Url(std::string_view path) const {
-  return "http://" + Authority() + std::string(path);
+  return (tls_ ? "https://" : "http://") + Authority() + std::string(path);
 }
 
 std::string LoopbackServer::Authority() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -186,6 +232,8 @@ void LoopbackServer::AcceptLoop() {
     ReapFinishedWorkers();
     workers_.push_back({fd, std::thread([this, fd, connection, done] {
                           Serve(fd, connection);
+                          // The client sees the end now; the descriptor is closed when reaped.
+                          ::shutdown(fd, SHUT_RDWR);
                           *done = true;
                         }),
                         done});
@@ -200,16 +248,31 @@ ScriptedResponse LoopbackServer::ResponseFor(const RecordedRequest& request) con
 }
 
 void LoopbackServer::Serve(int fd, int connection) {
+  std::unique_ptr<SSL, decltype(&SSL_free)> tls(nullptr, &SSL_free);
+  if (tls_) {
+    tls.reset(SSL_new(static_cast<SSL_CTX*>(tlsContext_)));
+    SSL_set_fd(tls.get(), fd);
+    if (SSL_accept(tls.get()) != 1) return;  // a client that refused the certificate
+  }
+  auto write = [&](std::string_view data) {
+    if (!tls) return SendAll(fd, data);
+    return data.empty() || SSL_write(tls.get(), data.data(), static_cast<int>(data.size())) ==
+                               static_cast<int>(data.size());
+  };
+
   std::string buffer;
   char chunk[16384];
   // Reads more into buffer; false at the end of the stream or when stopping.
   auto readMore = [&] {
     while (!stopping_) {
-      pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
-      const int ready = ::poll(&p, 1, 50);
-      if (ready < 0) return false;
-      if (ready == 0) continue;
-      const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+      if (!tls || SSL_pending(tls.get()) == 0) {
+        pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
+        const int ready = ::poll(&p, 1, 50);
+        if (ready < 0) return false;
+        if (ready == 0) continue;
+      }
+      const ssize_t n =
+          tls ? SSL_read(tls.get(), chunk, sizeof chunk) : ::recv(fd, chunk, sizeof chunk, 0);
       if (n <= 0) return false;
       buffer.append(chunk, static_cast<std::size_t>(n));
       return true;
@@ -262,7 +325,7 @@ void LoopbackServer::Serve(int fd, int connection) {
     }
 
     if (tunnel) {
-      SendAll(fd, "HTTP/1.1 200 Connection established\r\n\r\n");
+      write("HTTP/1.1 200 Connection established\r\n\r\n");
       return;
     }
     if (response.mode == ScriptedResponse::Mode::kSilent) {
@@ -276,13 +339,13 @@ void LoopbackServer::Serve(int fd, int connection) {
     out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n\r\n";
     const bool withBody = request.method != "HEAD";
     if (response.mode == ScriptedResponse::Mode::kTrickle) {
-      if (!SendAll(fd, out)) return;
+      if (!write(out)) return;
       for (const char c : response.body) {
-        if (WaitStopped(200) || !SendAll(fd, std::string_view(&c, 1))) return;
+        if (WaitStopped(200) || !write(std::string_view(&c, 1))) return;
       }
     } else {
       if (withBody) out += response.body;
-      if (!SendAll(fd, out)) return;
+      if (!write(out)) return;
     }
     if (closeAfter) return;
   }

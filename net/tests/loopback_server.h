@@ -44,16 +44,22 @@ struct ScriptedResponse {
   Mode mode = Mode::kNormal;
 };
 
+struct LoopbackServerOptions {
+  bool record = true;  // false keeps no requests (benchmarks)
+  // Speak HTTPS with a certificate made up at start, signed by itself, which
+  // no client can verify.
+  bool tls = false;
+};
+
 class LoopbackServer {
  public:
-  // record false keeps no requests (benchmarks).
-  explicit LoopbackServer(bool record = true);
+  explicit LoopbackServer(const LoopbackServerOptions& options = {});
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   int Port() const { return port_; }
-  // "http://127.0.0.1:<port>" followed by path.
+  // "http://127.0.0.1:<port>" (https with tls) followed by path.
   std::string Url(std::string_view path) const;
   // "127.0.0.1:<port>", for use as a proxy.
   std::string Authority() const;
@@ -74,6 +80,8 @@ class LoopbackServer {
   bool WaitStopped(int ms);  // true when the server is stopping
 
   bool record_;
+  bool tls_;
+  void* tlsContext_ = nullptr;  // SSL_CTX*
   int listenFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
@@ -91,5 +99,8 @@ class LoopbackServer {
   std::vector<Worker> workers_;
   std::thread acceptor_;
 };
+
+// A port on 127.0.0.1 where nothing listens (bound once, then released).
+int ClosedPort();
 
 }  // namespace cangtou::testing

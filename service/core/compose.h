@@ -23,6 +23,14 @@ struct PoemRequest {
   std::optional<std::uint64_t> seed;  // given: the same request gives the same poem
 };
 
+// Where a line came from, in the order the composer tries them for a name's
+// character: a real line with the character in place; a real line with
+// another form of it (traditional, simplified or variant; the name's form is
+// shown); for 5-character lines, the last five characters of a real
+// 7-character line (the cut falls at its caesura, so the rest is a line of
+// real verse); last, a real line with the character put in place.
+enum class LineSource { kVerbatim, kVariant, kTrimmed, kAdapted };
+
 struct PoemLine {
   std::u32string text;   // the line's characters, no punctuation
   int highlight = -1;    // 0-based index in text of the name's character, -1 for a completing line
@@ -30,6 +38,7 @@ struct PoemLine {
   std::string dynasty;   // UTF-8, e.g. 唐 or 宋
   std::string title;     // UTF-8
   bool adapted = false;  // the line was adapted from a real one (the character put in place)
+  LineSource source = LineSource::kVerbatim;
 };
 
 struct Poem {
@@ -37,6 +46,15 @@ struct Poem {
   std::string rhymeGroup;       // UTF-8 name of the rhyme group used, "" when none
 };
 
+// Rhyme, for any number of lines (the regulated-verse pattern, one rhyme
+// throughout): kQuatrain rhymes line 1 and every even line on a level tone
+// and ends the other odd lines on an oblique tone (four lines: 1, 2, 4 rhyme,
+// 3 oblique); kEven rhymes the even lines on a level tone only. The rhyme
+// class is the one most of the name's rhyming lines can take; with the
+// name's characters at the tail they fix their own line ends, so the rhyme
+// holds only as far as the name allows. A line keeps, in this order, its
+// character, its rhyme, its end tone, a regulated tone pattern.
+//
 // Never fails for a valid request (1..16 Han characters, length 5 or 7):
 // every character gets a line, verbatim or by the documented fallbacks.
 Poem ComposePoem(const VerseIndex& index, const PoemRequest& request);

@@ -45,6 +45,7 @@ class GenerateCommandTest : public ::testing::Test {
   ProgramState state{"127.0.0.1:9"};
 };
 
+// There is no 打字声.mp3 beside the test program: the press goes on all the same.
 TEST_F(GenerateCommandTest, EmptiesAllFiveLabelsThenStartsTheLoopingSound) {
   for (Label label : {Label::k1, Label::k2, Label::k3, Label::k4, Label::k5}) {
     services.SetLabelText(label, "earlier poem");

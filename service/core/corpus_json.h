@@ -1,0 +1,24 @@
+// Reading the corpus's JSON files: arrays of poems (author, title,
+// paragraphs, id) and arrays of tone marks (strains, id). A small reader of
+// our own: only strings and arrays of strings are kept, anything else is
+// checked for well-formedness and skipped.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cangtou::poemsvc {
+
+struct CorpusRecord {
+  std::string id, author, title;
+  std::vector<std::string> paragraphs;  // "paragraphs" of a poem, "strains" of a marks file
+};
+
+// Parses a top-level array of objects. Returns nullopt on malformed JSON and
+// sets error to the byte offset and reason. Example:
+//   [{"author":"李白","paragraphs":["床前明月光，疑是地上霜。"],"id":"x"}]
+std::optional<std::vector<CorpusRecord>> ParseCorpusJson(std::string_view json, std::string* error);
+
+}  // namespace cangtou::poemsvc

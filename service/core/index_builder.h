@@ -1,0 +1,41 @@
+// Building the verse index from the corpus (run once at set-up by
+// cangtou-index, and by the tests on their fixture corpus).
+//
+// From dist/quantangshi/poet.tang.*.json, then poet.song.*.json (Tang first,
+// so a line found in both is credited to its Tang poem), each paragraph is
+// split at ，。！？； and every piece of exactly 5 or 7 Han characters is a
+// line. Text is turned simplified with OpenCC (t2s); a line with a character
+// outside GBK is dropped. The 平/仄 marks of dist/strains/json/<same file>
+// (matched by poem id) give each line's own tones and, counted over the
+// whole corpus, each character's tone (see rhyme.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace cangtou::poemsvc {
+
+struct IndexSources {
+  std::string corpusDir;  // the package folder holding dist/
+  std::string unihanDir =
+      "/usr/share/unicode";   // Unihan_Readings.txt and Unihan_Variants.txt, or .bz2
+  std::string corpusVersion;  // "" to read it from corpusDir/package.json
+};
+
+struct IndexStats {
+  std::uint32_t files = 0, poems = 0, creditedPoems = 0;
+  std::uint32_t markedPoems = 0;  // poems whose 平/仄 marks lined up with their text
+  std::uint32_t lines5 = 0, lines7 = 0;
+  std::uint32_t droppedNotGbk = 0;
+  std::uint32_t regulated5 = 0, regulated7 = 0;
+  std::uint64_t bytes = 0;
+};
+
+// Writes the index to outPath (through a temporary file renamed into place,
+// so a reader never sees half an index). Returns false and says why on
+// failure: corpus folder missing, unreadable or malformed file, OpenCC
+// unavailable, write error.
+bool BuildVerseIndex(const IndexSources& sources, const std::string& outPath, IndexStats* stats,
+                     std::string* error);
+
+}  // namespace cangtou::poemsvc

@@ -1,0 +1,124 @@
+// The on-disk layout of the verse index, shared by the builder and the reader.
+// Little-endian, every section 8-byte aligned, read through one mmap.
+//
+// Characters are GBK double-byte codes; a code's "slot" is its place in the
+// GBK grid (lead 0x81..0xFE, trail 0x40..0xFE), so per-character tables are
+// plain arrays indexed by slot.
+#pragma once
+
+#include <cstdint>
+
+namespace cangtou::poemsvc::format {
+
+inline constexpr char kMagic[8] = {'C', 'T', 'V', 'E', 'R', 'S', 'E', '1'};
+inline constexpr std::uint32_t kFormatVersion = 2;
+inline constexpr int kDonorCount = 8;
+
+inline constexpr int kLeadFirst = 0x81, kLeadLast = 0xFE;
+inline constexpr int kTrailFirst = 0x40, kTrailLast = 0xFE;
+inline constexpr int kTrailCount = kTrailLast - kTrailFirst + 1;
+inline constexpr int kSlotCount = (kLeadLast - kLeadFirst + 1) * kTrailCount;
+
+// -1 for a code outside the double-byte grid.
+constexpr int SlotOfGbk(std::uint16_t code) {
+  const int lead = code >> 8, trail = code & 0xFF;
+  if (lead < kLeadFirst || lead > kLeadLast || trail < kTrailFirst || trail > kTrailLast) return -1;
+  return (lead - kLeadFirst) * kTrailCount + (trail - kTrailFirst);
+}
+constexpr std::uint16_t GbkOfSlot(int slot) {
+  return static_cast<std::uint16_t>(((slot / kTrailCount + kLeadFirst) << 8) |
+                                    (slot % kTrailCount + kTrailFirst));
+}
+
+// A posting is a line number in its low 22 bits and the line's class above
+// it, ordered so that one sorted list per character groups the lines as
+// (regulated first, then level/oblique ending, then rhyme class): every query
+// the composer makes is one contiguous range.
+inline constexpr int kLineBits = 22;
+inline constexpr std::uint32_t kLineMask = (1u << kLineBits) - 1;
+inline constexpr int kRhymeShift = 22;  // 4 bits, 0 = unknown, 1..14
+inline constexpr int kObliqueShift = 26;
+inline constexpr int kIrregularShift = 27;
+inline constexpr std::uint32_t kMaxLines = 1u << kLineBits;
+
+constexpr std::uint32_t PostingClass(bool regulated, bool oblique, int rhyme) {
+  return (regulated ? 0u : 1u) << (kIrregularShift - kRhymeShift) |
+         (oblique ? 1u : 0u) << (kObliqueShift - kRhymeShift) | static_cast<std::uint32_t>(rhyme);
+}
+constexpr std::uint32_t MakePosting(std::uint32_t line, bool regulated, bool oblique, int rhyme) {
+  return PostingClass(regulated, oblique, rhyme) << kRhymeShift | (line & kLineMask);
+}
+
+// The posting lists: which character position of which line length each
+// one files lines by. Positions 2 and 4 of a 7-character line are the head
+// and the middle of its last five characters, for 5-character lines cut
+// from 7-character ones.
+inline constexpr int kListCount = 8;
+struct ListKey {
+  int lineLength;
+  int position;
+};
+inline constexpr ListKey kLists[kListCount] = {{5, 0}, {5, 2}, {5, 4}, {7, 0},
+                                               {7, 3}, {7, 6}, {7, 2}, {7, 4}};
+constexpr int ListOf(int lineLength, int position) {
+  for (int i = 0; i < kListCount; ++i)
+    if (kLists[i].lineLength == lineLength && kLists[i].position == position) return i;
+  return -1;
+}
+
+enum Section : int {
+  kText5,    // line count * 10 bytes: the 5-character lines, GBK
+  kText7,    // line count * 14 bytes
+  kPoemOf5,  // u32 per line: its poem
+  kPoemOf7,
+  kStarts,     // per list (kLists order) kSlotCount + 1 u32: posting range per character
+  kPostings,   // the lists back to back, u32 postings; kStarts offsets count from the list's start
+  kListStart,  // kListCount + 1 u32: where each list begins in kPostings, and the total
+  kFiller5,    // sorted u32 postings: a sample of all lines, for lines with no name character
+  kFiller7,
+  kPoems,         // PoemRecord per poem
+  kStrings,       // UTF-8, each NUL-terminated
+  kCharInfo,      // CharInfo per slot
+  kGbkToUnicode,  // u32 per slot, 0 when the slot holds no character
+  kNameForms,     // NameForm, sorted by code point: how a typed character is looked up
+  kDonors,        // per slot kDonorCount GBK codes (0 = none): whose lines to adapt to it
+  kSectionCount
+};
+
+struct SectionRef {
+  std::uint64_t offset;
+  std::uint64_t size;
+};
+
+struct Header {
+  char magic[8];
+  std::uint32_t formatVersion;
+  std::uint32_t headerSize;
+  char corpusVersion[48];  // NUL-terminated, e.g. "chinese-poetry 2.0.1"
+  std::uint32_t lineCount[2];
+  std::uint32_t poemCount;
+  std::uint32_t nameFormCount;
+  SectionRef sections[kSectionCount];
+};
+
+struct PoemRecord {
+  std::uint32_t author;  // offset in kStrings
+  std::uint32_t title;
+  std::uint32_t dynasty;
+};
+
+// Tone: 0 unknown, 1 level (平), 2 oblique (仄); rhyme 0 unknown or 1..14.
+struct CharInfo {
+  std::uint8_t rhyme;
+  std::uint8_t tone;
+};
+
+// A typed code point, the GBK character its lines are filed under (the
+// simplified form when it has one) and up to three other forms to try.
+struct NameForm {
+  std::uint32_t codePoint;
+  std::uint16_t primary;  // 0 when none
+  std::uint16_t variants[3];
+};
+
+}  // namespace cangtou::poemsvc::format

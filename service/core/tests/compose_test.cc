@@ -1,0 +1,361 @@
+#include "service/core/compose.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "service/core/tests/test_util.h"
+#include "service/core/verse_index.h"
+
+namespace cangtou::poemsvc {
+namespace {
+
+using testing::Fixture;
+using testing::Gbk;
+using testing::Utf8;
+
+int PositionOf(Placement p, int length) {
+  return p == Placement::kHead ? 0 : p == Placement::kTail ? length - 1 : length == 5 ? 2 : 3;
+}
+
+std::string Show(const Poem& poem) {
+  std::string s = "rhyme " + poem.rhymeGroup + ":";
+  for (const auto& l : poem.lines) s += " " + Utf8(l.text);
+  return s;
+}
+
+// The name's characters stand where the request puts them, highlighted there.
+struct PlacementCase {
+  const char* label;
+  int length;
+  Placement placement;
+};
+
+class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PlacementTest, EveryCharacterAtItsPlace) {
+  const auto& c = GetParam();
+  const std::u32string name = U"山月春风白云流水";
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    Poem poem = ComposePoem(
+        Fixture(), {.name = name, .lineLength = c.length, .placement = c.placement, .seed = seed});
+    SCOPED_TRACE(Show(poem));
+    ASSERT_EQ(poem.lines.size(), name.size());
+    const int pos = PositionOf(c.placement, c.length);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const PoemLine& line = poem.lines[i];
+      ASSERT_EQ(line.text.size(), static_cast<std::size_t>(c.length));
+      EXPECT_EQ(line.highlight, pos);
+      EXPECT_EQ(line.text[pos], name[i]);
+      EXPECT_FALSE(line.author.empty());
+      EXPECT_FALSE(line.title.empty());
+      EXPECT_TRUE(line.dynasty == "唐" || line.dynasty == "宋");
+      EXPECT_EQ(line.adapted, line.source == LineSource::kAdapted);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPlaces, PlacementTest,
+                         ::testing::Values(PlacementCase{"head5", 5, Placement::kHead},
+                                           PlacementCase{"head7", 7, Placement::kHead},
+                                           PlacementCase{"tail5", 5, Placement::kTail},
+                                           PlacementCase{"tail7", 7, Placement::kTail},
+                                           PlacementCase{"middle5", 5, Placement::kMiddle},
+                                           PlacementCase{"middle7", 7, Placement::kMiddle}),
+                         [](const auto& param) { return std::string(param.param.label); });
+
+// Whether the index has a line for c at pos ending as asked (rhyme 0: any).
+bool HasLine(const VerseIndex& index, int length, int pos, char32_t c, int rhyme, Tone tone) {
+  for (std::uint32_t p : index.Postings(length, pos, Gbk(index, c))) {
+    std::uint16_t buf[7];
+    auto codes = index.LineCodes(length, p & format::kLineMask, buf);
+    if ((rhyme == 0 || index.RhymeOf(codes.back()) == rhyme) && index.ToneOf(codes.back()) == tone)
+      return true;
+  }
+  return false;
+}
+
+// Rhyme: wherever the index offers a line that keeps the scheme, the poem
+// takes one. Quatrain: lines 1, 2, 4 (and every even line) rhyme on a level
+// tone, line 3 (and the other odd lines) ends oblique.
+TEST(ComposePoem, KeepsTheRhymeSchemeWhereverTheIndexAllows) {
+  const VerseIndex& index = Fixture();
+  const std::u32string names[] = {U"春", U"天山", U"白云明月", U"长风万里春山日", U"秦山"};
+  int rhymed = 0;
+  for (const RhymeScheme scheme : {RhymeScheme::kQuatrain, RhymeScheme::kEven}) {
+    for (int length : {5, 7}) {
+      for (const auto& name : names) {
+        for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+          Poem poem = ComposePoem(
+              index, {.name = name, .lineLength = length, .rhyme = scheme, .seed = seed});
+          SCOPED_TRACE(Show(poem));
+          ASSERT_FALSE(poem.rhymeGroup.empty());
+          int cls = 0;
+          for (int r = 1; r <= kRhymeClassCount; ++r)
+            if (RhymeClassName(r) == poem.rhymeGroup) cls = r;
+          ASSERT_NE(cls, 0);
+          for (std::size_t i = 0; i < poem.lines.size(); ++i) {
+            const bool even = i % 2 == 1;
+            const bool rhymes = even || (scheme == RhymeScheme::kQuatrain && i == 0);
+            const bool oblique = !rhymes && scheme == RhymeScheme::kQuatrain;
+            const std::uint16_t end = Gbk(index, poem.lines[i].text.back());
+            if (i < name.size()) {
+              // A name line keeps the scheme when the index has such a line.
+              if (rhymes && HasLine(index, length, 0, name[i], cls, Tone::kLevel)) {
+                EXPECT_EQ(index.RhymeOf(end), cls) << "line " << i + 1;
+                EXPECT_EQ(index.ToneOf(end), Tone::kLevel) << "line " << i + 1;
+                ++rhymed;
+              }
+              if (oblique && HasLine(index, length, 0, name[i], 0, Tone::kOblique)) {
+                EXPECT_EQ(index.ToneOf(end), Tone::kOblique) << "line " << i + 1;
+              }
+            } else {
+              // Completing lines come from the whole index: always as asked.
+              if (rhymes) {
+                EXPECT_EQ(index.RhymeOf(end), cls) << "line " << i + 1;
+                EXPECT_EQ(index.ToneOf(end), Tone::kLevel) << "line " << i + 1;
+              }
+              if (oblique) {
+                EXPECT_EQ(index.ToneOf(end), Tone::kOblique) << "line " << i + 1;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(rhymed, 50);  // the table above exercised the rule
+}
+
+TEST(ComposePoem, NoRhymeAskedNoRhymeGroup) {
+  Poem poem = ComposePoem(Fixture(), {.name = U"山月", .rhyme = RhymeScheme::kNone, .seed = 3});
+  EXPECT_EQ(poem.rhymeGroup, "");
+  EXPECT_EQ(poem.lines.size(), 4u);
+}
+
+// A short name fills its lines first; completing lines have no highlight.
+TEST(ComposePoem, ShortNamesStillMakeAQuatrain) {
+  for (const std::u32string name : {U"山", U"山月", U"山月春"}) {
+    Poem poem = ComposePoem(Fixture(), {.name = name, .lineLength = 5, .seed = 7});
+    SCOPED_TRACE(Show(poem));
+    ASSERT_EQ(poem.lines.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(poem.lines[i].highlight, i < name.size() ? 0 : -1);
+      EXPECT_EQ(poem.lines[i].text.size(), 5u);
+      EXPECT_FALSE(poem.lines[i].author.empty());
+    }
+  }
+}
+
+// Also where fallbacks put the character into borrowed lines: two borrowed
+// lines that differ only there would show the same.
+TEST(ComposePoem, NeverRepeatsALine) {
+  const std::u32string names[] = {U"天天天天天天天天天天天天天天天天", U"她她她她她她", U"又又又又",
+                                  U"着着着着"};
+  for (const auto& name : names) {
+    for (int length : {5, 7}) {
+      for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+        Poem poem = ComposePoem(Fixture(), {.name = name, .lineLength = length, .seed = seed});
+        SCOPED_TRACE(Show(poem));
+        ASSERT_EQ(poem.lines.size(), name.size());
+        std::set<std::u32string> seen;
+        for (const auto& l : poem.lines) {
+          EXPECT_TRUE(seen.insert(l.text).second) << Utf8(l.text);
+          EXPECT_EQ(l.text[0], name[0]);
+        }
+      }
+    }
+  }
+}
+
+TEST(ComposePoem, SeedRepeatsAndVaries) {
+  const PoemRequest req{.name = U"春风明月", .lineLength = 5, .seed = 42};
+  const Poem a = ComposePoem(Fixture(), req), b = ComposePoem(Fixture(), req);
+  ASSERT_EQ(a.lines.size(), b.lines.size());
+  for (std::size_t i = 0; i < a.lines.size(); ++i) EXPECT_EQ(a.lines[i].text, b.lines[i].text);
+  EXPECT_EQ(a.rhymeGroup, b.rhymeGroup);
+
+  std::set<std::u32string> firsts, unseeded;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    PoemRequest r = req;
+    r.seed = seed;
+    firsts.insert(ComposePoem(Fixture(), r).lines[1].text);
+    r.seed.reset();
+    unseeded.insert(ComposePoem(Fixture(), r).lines[1].text);
+  }
+  EXPECT_GT(firsts.size(), 2u);
+  EXPECT_GT(unseeded.size(), 2u);
+}
+
+TEST(ComposePoem, TraditionalNameFindsSimplifiedLines) {
+  const Poem trad = ComposePoem(Fixture(), {.name = U"張國", .lineLength = 5, .seed = 5});
+  const Poem simp = ComposePoem(Fixture(), {.name = U"张国", .lineLength = 5, .seed = 5});
+  SCOPED_TRACE(Show(trad));
+  EXPECT_EQ(trad.lines[0].text, simp.lines[0].text);
+  EXPECT_EQ(trad.lines[0].text[0], U'张');
+  EXPECT_EQ(trad.lines[1].text[0], U'国');
+}
+
+// The fallbacks, in their order. Each case first checks that the fixture
+// really lacks the earlier kinds of line for that character.
+TEST(ComposePoem, FallsBackToVariantForm) {
+  const VerseIndex& index = Fixture();
+  ASSERT_TRUE(index.Postings(5, 0, Gbk(index, U'着')).empty());
+  ASSERT_FALSE(index.Postings(5, 0, Gbk(index, U'著')).empty());
+  Poem poem = ComposePoem(index, {.name = U"着", .lineLength = 5, .seed = 1});
+  SCOPED_TRACE(Show(poem));
+  EXPECT_EQ(poem.lines[0].source, LineSource::kVariant);
+  EXPECT_EQ(poem.lines[0].text, U"着书为日久");
+  EXPECT_FALSE(poem.lines[0].adapted);
+  EXPECT_EQ(poem.lines[0].author, "测试乙");
+}
+
+TEST(ComposePoem, FallsBackToTheLastFiveOfASevenCharacterLine) {
+  const VerseIndex& index = Fixture();
+  ASSERT_TRUE(index.Postings(5, 0, Gbk(index, U'又')).empty());
+  Poem poem = ComposePoem(index, {.name = U"又", .lineLength = 5, .seed = 1});
+  SCOPED_TRACE(Show(poem));
+  EXPECT_EQ(poem.lines[0].source, LineSource::kTrimmed);
+  EXPECT_EQ(poem.lines[0].text, U"又绿江南岸");
+  EXPECT_EQ(poem.lines[0].highlight, 0);
+  EXPECT_EQ(poem.lines[0].author, "测试甲");
+  // A 7-character line is never made by stretching a 5-character one.
+  Poem seven = ComposePoem(index, {.name = U"又", .lineLength = 7, .seed = 1});
+  EXPECT_NE(seven.lines[0].source, LineSource::kTrimmed);
+}
+
+TEST(ComposePoem, AdaptsARealLineWhenNothingElseHasTheCharacter) {
+  const VerseIndex& index = Fixture();
+  for (Placement placement : {Placement::kHead, Placement::kTail, Placement::kMiddle}) {
+    for (int length : {5, 7}) {
+      Poem poem = ComposePoem(
+          index, {.name = U"她们", .lineLength = length, .placement = placement, .seed = 9});
+      SCOPED_TRACE(Show(poem));
+      const int pos = PositionOf(placement, length);
+      for (int i = 0; i < 2; ++i) {
+        const PoemLine& line = poem.lines[i];
+        EXPECT_TRUE(line.adapted);
+        EXPECT_EQ(line.source, LineSource::kAdapted);
+        EXPECT_EQ(line.highlight, pos);
+        ASSERT_EQ(line.text.size(), static_cast<std::size_t>(length));
+        EXPECT_EQ(line.text[pos], i == 0 ? U'她' : U'们');
+        EXPECT_FALSE(line.author.empty());  // credited to the line it came from
+      }
+    }
+  }
+}
+
+TEST(ComposePoem, AdaptsTheLineOfASameMeaningOrSameSoundCharacterFirst) {
+  const VerseIndex& index = Fixture();
+  ASSERT_TRUE(index.Postings(5, 0, Gbk(index, U'她')).empty());
+  Poem poem = ComposePoem(index, {.name = U"她", .lineLength = 5, .seed = 4});
+  SCOPED_TRACE(Show(poem));
+  EXPECT_EQ(poem.lines[0].text, U"她山多美石");
+  EXPECT_EQ(poem.lines[0].author, "测试戊");
+  EXPECT_TRUE(poem.lines[0].adapted);
+
+  // 站 has no line; 战 (zhàn) lends one, so only the first character differs.
+  ASSERT_TRUE(index.Postings(5, 0, Gbk(index, U'站')).empty());
+  std::set<std::u32string> zhan;
+  for (std::uint32_t p : index.Postings(5, 0, Gbk(index, U'战'))) {
+    std::uint16_t buf[7];
+    std::u32string t;
+    for (std::uint16_t g : index.LineCodes(5, p & format::kLineMask, buf)) t += index.ToUnicode(g);
+    zhan.insert(t.substr(1));
+  }
+  ASSERT_FALSE(zhan.empty());
+  Poem z = ComposePoem(index, {.name = U"站", .lineLength = 5, .seed = 4});
+  SCOPED_TRACE(Show(z));
+  EXPECT_TRUE(z.lines[0].adapted);
+  EXPECT_EQ(z.lines[0].text[0], U'站');
+  EXPECT_TRUE(zhan.contains(z.lines[0].text.substr(1)));
+}
+
+// A character with no GBK form cannot be shown on the page: its line is an
+// ordinary one without highlight, and the poem has no character outside GBK.
+TEST(ComposePoem, CharacterOutsideGbkGetsAPlainLine) {
+  const VerseIndex& index = Fixture();
+  Poem poem = ComposePoem(index, {.name = U"\U0002000B山", .lineLength = 5, .seed = 2});
+  SCOPED_TRACE(Show(poem));
+  ASSERT_EQ(poem.lines.size(), 4u);
+  EXPECT_EQ(poem.lines[0].highlight, -1);
+  EXPECT_EQ(poem.lines[0].text.size(), 5u);
+  EXPECT_EQ(poem.lines[1].text[0], U'山');
+  for (const auto& l : poem.lines)
+    for (char32_t c : l.text) EXPECT_NE(Gbk(index, c), 0);
+}
+
+TEST(ComposePoem, LongNamesGetALineEach) {
+  const std::u32string name = U"司马长卿白日青山明月春风秋水流云";
+  ASSERT_EQ(name.size(), 16u);
+  Poem poem = ComposePoem(Fixture(), {.name = name, .lineLength = 7, .seed = 11});
+  SCOPED_TRACE(Show(poem));
+  ASSERT_EQ(poem.lines.size(), 16u);
+  for (std::size_t i = 0; i < name.size(); ++i) EXPECT_EQ(poem.lines[i].text[0], name[i]);
+}
+
+// One index serves many threads at once (the server's workers): seeded
+// poems come out as they do on one thread.
+TEST(ComposePoem, SharedIndexAcrossThreads) {
+  const std::u32string names[] = {U"山月", U"春风白云", U"她们", U"又着"};
+  auto poemAt = [&](std::uint64_t k) {
+    return ComposePoem(Fixture(), {.name = names[k % 4], .lineLength = k % 2 ? 5 : 7, .seed = k});
+  };
+  std::vector<Poem> expected;
+  for (std::uint64_t k = 0; k < 200; ++k) expected.push_back(poemAt(k));
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::uint64_t k = 0; k < 200; ++k) {
+        const Poem p = poemAt(k);
+        for (std::size_t i = 0; i < p.lines.size(); ++i)
+          mismatches[t] += p.lines[i].text != expected[k].lines[i].text;
+        ComposePoem(Fixture(), {.name = names[k % 4]});  // unseeded, alongside
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int m : mismatches) EXPECT_EQ(m, 0);
+}
+
+// On the real index, when it has been built: the program's request and the
+// named hard characters.
+TEST(ComposePoemOnRealIndex, AnswersCommonAndHardNames) {
+  if (!std::filesystem::exists(REAL_INDEX))
+    GTEST_SKIP() << "no verse index at " << REAL_INDEX
+                 << " (scripts/fetch-corpus, then build the verse-index target)";
+  std::string error;
+  auto index = VerseIndex::Open(REAL_INDEX, &error);
+  ASSERT_TRUE(index) << error;
+  EXPECT_GT(index->lineCount(5), 1'000'000u);
+  EXPECT_GT(index->lineCount(7), 1'000'000u);
+  int verbatim = 0, total = 0;
+  for (const std::u32string name : {U"张伟", U"王芳", U"李娜", U"她们懂找站", U"欧阳明月"}) {
+    for (Placement placement : {Placement::kHead, Placement::kTail, Placement::kMiddle}) {
+      Poem poem = ComposePoem(*index, {.name = name, .placement = placement, .seed = 1});
+      SCOPED_TRACE(Show(poem));
+      ASSERT_GE(poem.lines.size(), std::max<std::size_t>(4, name.size()));
+      for (std::size_t i = 0; i < name.size(); ++i) {
+        const PoemLine& l = poem.lines[i];
+        ASSERT_EQ(l.text.size(), 7u);
+        EXPECT_EQ(l.text[PositionOf(placement, 7)], name[i]);
+        verbatim += l.source == LineSource::kVerbatim;
+        ++total;
+      }
+      // The program's request: the rhyme words of lines 1, 2, 4 differ.
+      // (Elsewhere a rare character's only rhyming lines may share one.)
+      if (placement == Placement::kHead) {
+        std::set<char32_t> ends;
+        for (std::size_t i : {0u, 1u, 3u}) ends.insert(poem.lines[i].text.back());
+        EXPECT_EQ(ends.size(), 3u);
+      }
+    }
+  }
+  EXPECT_GT(verbatim * 2, total);
+}
+
+}  // namespace
+}  // namespace cangtou::poemsvc

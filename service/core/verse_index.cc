@@ -1,0 +1,200 @@
+#include "service/core/verse_index.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace cangtou::poemsvc {
+namespace {
+
+int LengthIndex(int lineLength) { return lineLength == 5 ? 0 : lineLength == 7 ? 1 : -1; }
+
+bool Fail(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+  return false;
+}
+
+}  // namespace
+
+void VerseIndex::Unmap::operator()(const unsigned char* p) const {
+  if (p) munmap(const_cast<unsigned char*>(p), size);
+}
+
+VerseIndex::~VerseIndex() = default;
+
+std::optional<VerseIndex> VerseIndex::Open(const std::string& path, std::string* error) {
+  using namespace format;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Fail(error, path + ": " + std::strerror(errno));
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(Header))) {
+    ::close(fd);
+    Fail(error, path + ": not a verse index (too short)");
+    return std::nullopt;
+  }
+  const auto size = static_cast<std::size_t>(st.st_size);
+  void* p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (p == MAP_FAILED) {
+    Fail(error, path + ": mmap: " + std::strerror(errno));
+    return std::nullopt;
+  }
+  // Requests touch a few scattered pages; read-ahead would only swell memory.
+  madvise(p, size, MADV_RANDOM);
+
+  VerseIndex index;
+  index.map_ = {static_cast<const unsigned char*>(p), Unmap{size}};
+  index.base_ = static_cast<const unsigned char*>(p);
+  index.size_ = size;
+
+  const Header& h = index.header();
+  auto bad = [&](const std::string& why) {
+    Fail(error, path + ": not a usable verse index (" + why + ")");
+    return std::nullopt;
+  };
+  if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) return bad("wrong magic");
+  if (h.formatVersion != kFormatVersion || h.headerSize != sizeof(Header))
+    return bad("format version " + std::to_string(h.formatVersion) + ", expected " +
+               std::to_string(kFormatVersion) + "; rebuild it with cangtou-index");
+  if (std::memchr(h.corpusVersion, 0, sizeof h.corpusVersion) == nullptr)
+    return bad("corpus version unterminated");
+  for (int s = 0; s < kSectionCount; ++s) {
+    const SectionRef& r = h.sections[s];
+    if (r.offset % 8 != 0 || r.offset > size || r.size > size - r.offset)
+      return bad("section " + std::to_string(s) + " out of bounds");
+  }
+  if (h.lineCount[0] >= kMaxLines || h.lineCount[1] >= kMaxLines) return bad("too many lines");
+  auto need = [&](Section s, std::uint64_t bytes) { return h.sections[s].size == bytes; };
+  if (!need(kText5, std::uint64_t{h.lineCount[0]} * 10) ||
+      !need(kText7, std::uint64_t{h.lineCount[1]} * 14) ||
+      !need(kPoemOf5, std::uint64_t{h.lineCount[0]} * 4) ||
+      !need(kPoemOf7, std::uint64_t{h.lineCount[1]} * 4) ||
+      !need(kStarts, std::uint64_t{kListCount} * (kSlotCount + 1) * 4) ||
+      !need(kListStart, (kListCount + 1) * 4) ||
+      !need(kPoems, std::uint64_t{h.poemCount} * sizeof(PoemRecord)) ||
+      !need(kCharInfo, std::uint64_t{kSlotCount} * sizeof(CharInfo)) ||
+      !need(kGbkToUnicode, std::uint64_t{kSlotCount} * 4) ||
+      !need(kNameForms, std::uint64_t{h.nameFormCount} * sizeof(NameForm)) ||
+      !need(kDonors, std::uint64_t{kSlotCount} * kDonorCount * 2))
+    return bad("section sizes disagree with the counts");
+  // Posting ranges must stay inside their lists, so a lookup never reads
+  // past them; the tables are small, so check them all once.
+  auto lists = index.section<std::uint32_t>(kListStart);
+  const std::size_t postings = index.section<std::uint32_t>(kPostings).size();
+  if (lists[kListCount] != postings) return bad("posting lists");
+  auto starts = index.section<std::uint32_t>(kStarts);
+  for (int l = 0; l < kListCount; ++l) {
+    if (lists[l] > lists[l + 1]) return bad("posting lists");
+    const std::uint32_t* t = starts.data() + l * (kSlotCount + 1);
+    if (t[0] != 0 || t[kSlotCount] != lists[l + 1] - lists[l]) return bad("posting table");
+    for (int i = 0; i < kSlotCount; ++i)
+      if (t[i] > t[i + 1]) return bad("posting table");
+  }
+  auto strings = index.section<char>(kStrings);
+  if (strings.empty() || strings.back() != '\0') return bad("strings");
+  return index;
+}
+
+std::string_view VerseIndex::corpusVersion() const { return header().corpusVersion; }
+
+std::uint32_t VerseIndex::lineCount(int lineLength) const {
+  const int l = LengthIndex(lineLength);
+  return l < 0 ? 0 : header().lineCount[l];
+}
+
+std::span<const std::uint32_t> VerseIndex::Postings(int lineLength, int position,
+                                                    std::uint16_t gbk) const {
+  const int list = format::ListOf(lineLength, position);
+  const int slot = format::SlotOfGbk(gbk);
+  if (list < 0 || slot < 0) return {};
+  const std::uint32_t* table =
+      section<std::uint32_t>(format::kStarts).data() + list * (format::kSlotCount + 1);
+  const std::uint32_t* all = section<std::uint32_t>(format::kPostings).data() +
+                             section<std::uint32_t>(format::kListStart)[list];
+  return {all + table[slot], all + table[slot + 1]};
+}
+
+std::span<const std::uint32_t> VerseIndex::Filler(int lineLength) const {
+  const int l = LengthIndex(lineLength);
+  if (l < 0) return {};
+  return section<std::uint32_t>(l == 0 ? format::kFiller5 : format::kFiller7);
+}
+
+std::span<const std::uint16_t> VerseIndex::LineCodes(int lineLength, std::uint32_t line,
+                                                     std::uint16_t (&buffer)[7]) const {
+  const int l = LengthIndex(lineLength);
+  if (l < 0 || line >= header().lineCount[l]) return {};
+  const unsigned char* p = base_ +
+                           header().sections[l == 0 ? format::kText5 : format::kText7].offset +
+                           std::size_t{line} * static_cast<std::size_t>(lineLength) * 2;
+  for (int i = 0; i < lineLength; ++i)
+    buffer[i] = static_cast<std::uint16_t>(p[2 * i] << 8 | p[2 * i + 1]);
+  return {buffer, static_cast<std::size_t>(lineLength)};
+}
+
+VerseIndex::Attribution VerseIndex::AttributionOf(int lineLength, std::uint32_t line) const {
+  const int l = LengthIndex(lineLength);
+  if (l < 0 || line >= header().lineCount[l]) return {};
+  const std::uint32_t poem =
+      section<std::uint32_t>(l == 0 ? format::kPoemOf5 : format::kPoemOf7)[line];
+  auto poems = section<format::PoemRecord>(format::kPoems);
+  if (poem >= poems.size()) return {};
+  auto strings = section<char>(format::kStrings);
+  auto str = [&](std::uint32_t off) -> std::string_view {
+    return off < strings.size() ? std::string_view(strings.data() + off) : std::string_view();
+  };
+  const format::PoemRecord& r = poems[poem];
+  return {str(r.author), str(r.dynasty), str(r.title)};
+}
+
+Tone VerseIndex::ToneOf(std::uint16_t gbk) const {
+  const int slot = format::SlotOfGbk(gbk);
+  if (slot < 0) return Tone::kUnknown;
+  const std::uint8_t t = section<format::CharInfo>(format::kCharInfo)[slot].tone;
+  return t == 1 ? Tone::kLevel : t == 2 ? Tone::kOblique : Tone::kUnknown;
+}
+
+int VerseIndex::RhymeOf(std::uint16_t gbk) const {
+  const int slot = format::SlotOfGbk(gbk);
+  if (slot < 0) return 0;
+  const int r = section<format::CharInfo>(format::kCharInfo)[slot].rhyme;
+  return r <= kRhymeClassCount ? r : 0;
+}
+
+char32_t VerseIndex::ToUnicode(std::uint16_t gbk) const {
+  const int slot = format::SlotOfGbk(gbk);
+  if (slot < 0) return 0;
+  return section<std::uint32_t>(format::kGbkToUnicode)[slot];
+}
+
+std::span<const std::uint16_t> VerseIndex::DonorsOf(std::uint16_t gbk) const {
+  const int slot = format::SlotOfGbk(gbk);
+  if (slot < 0) return {};
+  auto all =
+      section<std::uint16_t>(format::kDonors)
+          .subspan(static_cast<std::size_t>(slot) * format::kDonorCount, format::kDonorCount);
+  std::size_t n = 0;
+  while (n < all.size() && all[n]) ++n;
+  return all.first(n);
+}
+
+CharForms VerseIndex::FormsOf(char32_t codePoint) const {
+  auto forms = section<format::NameForm>(format::kNameForms);
+  auto it = std::lower_bound(forms.begin(), forms.end(), codePoint,
+                             [](const format::NameForm& f, char32_t c) { return f.codePoint < c; });
+  CharForms out;
+  if (it == forms.end() || it->codePoint != codePoint) return out;
+  out.primary = it->primary;
+  std::copy(std::begin(it->variants), std::end(it->variants), out.variants);
+  return out;
+}
+
+}  // namespace cangtou::poemsvc

@@ -1,0 +1,94 @@
+// The verse index: every distinct 5- and 7-character line of the corpus,
+// filed by its head, middle and end character, with its rhyme class, the
+// tone of its end, whether its tone pattern suits regulated verse, and its
+// poem's attribution. Built once by cangtou-index; opened read-only through
+// one mmap, so opening is quick and only the pages a request touches become
+// resident. A VerseIndex is immutable and safe to share between threads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "service/core/index_format.h"
+#include "service/core/rhyme.h"
+
+namespace cangtou::poemsvc {
+
+// The forms a typed character is looked up by, as GBK codes.
+struct CharForms {
+  std::uint16_t primary = 0;              // the form the corpus files it under; 0 when none in GBK
+  std::uint16_t variants[3] = {0, 0, 0};  // other forms to try, 0 = none
+};
+
+class VerseIndex {
+ public:
+  // Maps the file at path and checks its header and section bounds. On
+  // failure returns nullopt and, when error is given, says why (missing
+  // file, not an index, an older format: rebuild it with cangtou-index).
+  //   std::string why;
+  //   auto index = VerseIndex::Open("build/bin/verse.idx", &why);
+  static std::optional<VerseIndex> Open(const std::string& path, std::string* error = nullptr);
+
+  VerseIndex(VerseIndex&&) noexcept = default;
+  VerseIndex& operator=(VerseIndex&&) noexcept = default;
+  ~VerseIndex();
+
+  // e.g. "chinese-poetry 2.0.1".
+  std::string_view corpusVersion() const;
+  std::uint64_t fileSize() const { return size_; }
+  // Distinct lines of 5 or 7 characters; 0 for other lengths.
+  std::uint32_t lineCount(int lineLength) const;
+  std::uint32_t poemCount() const { return header().poemCount; }
+
+  // The postings of the lines with character gbk at 0-based position, sorted
+  // so that every (regulated, tone, rhyme) class is one contiguous run.
+  // Filed positions: 0, 2, 4 of 5-character lines; 0, 2, 3, 4, 6 of
+  // 7-character ones; empty for any other.
+  std::span<const std::uint32_t> Postings(int lineLength, int position, std::uint16_t gbk) const;
+  // A sample of all lines of that length, sorted the same way; the completing
+  // lines of a short name come from here.
+  std::span<const std::uint32_t> Filler(int lineLength) const;
+
+  // The GBK codes of line number `line` (lineLength of them); empty when out of range.
+  std::span<const std::uint16_t> LineCodes(int lineLength, std::uint32_t line,
+                                           std::uint16_t (&buffer)[7]) const;
+  struct Attribution {
+    std::string_view author, dynasty, title;  // UTF-8
+  };
+  Attribution AttributionOf(int lineLength, std::uint32_t line) const;
+
+  // Tone and rhyme class (0 unknown) of a GBK character.
+  Tone ToneOf(std::uint16_t gbk) const;
+  int RhymeOf(std::uint16_t gbk) const;
+  // Unicode code point of a GBK character, 0 when none.
+  char32_t ToUnicode(std::uint16_t gbk) const;
+  // The characters whose lines may be adapted to gbk, best first: its
+  // same-meaning variants (他 for 她), then characters of the same Mandarin
+  // syllable and tone. At most format::kDonorCount; empty when none.
+  std::span<const std::uint16_t> DonorsOf(std::uint16_t gbk) const;
+  // How a typed character (traditional or simplified) is looked up.
+  CharForms FormsOf(char32_t codePoint) const;
+
+ private:
+  VerseIndex() = default;
+  const format::Header& header() const { return *reinterpret_cast<const format::Header*>(base_); }
+  template <typename T>
+  std::span<const T> section(format::Section s) const {
+    const auto& ref = header().sections[s];
+    return {reinterpret_cast<const T*>(base_ + ref.offset), ref.size / sizeof(T)};
+  }
+
+  struct Unmap {
+    std::size_t size;
+    void operator()(const unsigned char* p) const;
+  };
+  std::unique_ptr<const unsigned char, Unmap> map_{nullptr, Unmap{0}};
+  const unsigned char* base_ = nullptr;
+  std::uint64_t size_ = 0;
+};
+
+}  // namespace cangtou::poemsvc
