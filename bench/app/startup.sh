@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-9}
 build=build-release
-cmake --preset release -DCANGTOU_BUILD_SERVICE=OFF >/dev/null
+cmake --preset release >/dev/null
 cmake --build "$build" --target cangtou minimal_window time_to_window | grep -E "error|FAILED" || true
 
 xvfb_pid=
