@@ -1,0 +1,191 @@
+#include "app/qt/main_window.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyleOption>
+#include <QWindow>
+
+namespace cangtou {
+namespace {
+
+// Every control keeps the name it has in the form, so tests and tools find it.
+template <class W>
+W* Place(QWidget* parent, const char* name, int x, int y, int width, int height) {
+  auto* widget = new W(parent);
+  widget->setObjectName(QString::fromUtf8(name));
+  widget->setGeometry(x, y, width, height);
+  return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, int y) {
+  auto* label = Place<QLabel>(parent, name, 8, y, 580, 64);
+  // Poem pages come from the network: never let one put markup, a link or an
+  // image into a label.
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(false);
+  label->setAutoFillBackground(false);
+  label->setAttribute(Qt::WA_TranslucentBackground);
+  label->setFocusPolicy(Qt::NoFocus);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, QColor(kLabelTextColour));
+  label->setPalette(palette);
+  return label;
+}
+
+// The look the form asks of two controls, without the cost of style sheets
+// at start-up: a plain one-pixel border on a white edit box, and a combo box
+// whose list drops below it rather than over it.
+class FormStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_PanelLineEdit) {
+      painter->fillRect(option->rect, Qt::white);
+      painter->setPen(QColor(100, 100, 100));
+      painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+      return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+};
+
+void MakeWhite(QWidget* widget) {
+  QPalette palette = widget->palette();
+  for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+    palette.setColor(role, Qt::white);
+  palette.setColor(QPalette::Text, Qt::black);
+  palette.setColor(QPalette::ButtonText, Qt::black);
+  widget->setPalette(palette);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("MainWindow"));
+  setWindowTitle(QStringLiteral("藏头诗"));
+  setFixedSize(kWindowOuterWidth, kWindowOuterHeight);
+
+  edit_ = Place<QLineEdit>(this, "编辑框1", 240, 168, 80, 32);
+  edit_->setAlignment(Qt::AlignCenter);
+  edit_->setMaxLength(32767 * 1024);  // no practical limit
+  QFont editFont = edit_->font();
+  editFont.setBold(true);
+  editFont.setPixelSize(16);
+  edit_->setFont(editFont);
+  style_ = std::make_unique<FormStyle>();
+  edit_->setStyle(style_.get());
+  edit_->setTextMargins(1, 0, 1, 0);
+  MakeWhite(edit_);
+
+  button_ = Place<QPushButton>(this, "按钮1", 323, 168, 48, 32);
+  button_->setText(QStringLiteral("生成"));
+  button_->setAutoDefault(false);
+
+  labels_ = {MakeLabel(this, "透明标签1", 232), MakeLabel(this, "透明标签2", 284),
+             MakeLabel(this, "透明标签3", 336), MakeLabel(this, "透明标签4", 388),
+             MakeLabel(this, "透明标签5", 440)};
+
+  // The caption has to fit 96 pixels beside its box; a 12-pixel face does.
+  QFont smallFont = font();
+  smallFont.setPixelSize(12);
+
+  check_ = Place<QCheckBox>(this, "选择框1", 144, 744, 96, 24);
+  check_->setText(QStringLiteral("是否显示分数"));
+  check_->setFont(smallFont);
+
+  combo_ = Place<QComboBox>(this, "组合框1", 30, 744, 100, 20);
+  combo_->setEditable(false);
+  combo_->setInsertPolicy(QComboBox::InsertAtBottom);
+  combo_->setFont(smallFont);
+  combo_->setStyle(style_.get());
+  MakeWhite(combo_);
+  // The box and its dropped list reach at least 160 pixels down.
+  combo_->view()->setMinimumHeight(140);
+  combo_->setMaxVisibleItems(8);
+
+  setTabOrder(edit_, button_);
+  setTabOrder(button_, check_);
+  setTabOrder(check_, combo_);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::SetBackground(const QImage& picture) {
+  background_ = picture;
+  update();
+}
+
+QPoint MainWindow::CentredPosition(const QSize& screen) {
+  return {(screen.width() - kWindowOuterWidth) / 2, (screen.height() - kWindowOuterHeight) / 2};
+}
+
+void MainWindow::CentreOnPrimaryScreen() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->geometry();
+  move(area.topLeft() + CentredPosition(area.size()));
+}
+
+void MainWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().color(QPalette::Window));
+  // A texture brush tiles from the widget's origin, the top left corner.
+  if (!background_.isNull()) painter.fillRect(rect(), QBrush(background_));
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  // Reaches us only when the focused control left Esc alone (an open list
+  // keeps it to close itself).
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  if (event->isAccepted()) emit closed();
+}
+
+// Where a window manager adds a frame, the client area shrinks so the frame
+// rectangle stays 600 x 808. The frame is only known once the window is
+// mapped, and may change later (a different window manager), hence here.
+bool MainWindow::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::Show || event->type() == QEvent::Move ||
+      event->type() == QEvent::WinIdChange)
+    FitOuterSize();
+  return handled;
+}
+
+void MainWindow::FitOuterSize() {
+  QWindow* handle = windowHandle();
+  if (!handle) return;
+  const QMargins frame = handle->frameMargins();
+  if (frame == fittedFrame_) return;
+  fittedFrame_ = frame;
+  setFixedSize(kWindowOuterWidth - frame.left() - frame.right(),
+               kWindowOuterHeight - frame.top() - frame.bottom());
+  CentreOnPrimaryScreen();
+}
+
+}  // namespace cangtou

@@ -1,0 +1,74 @@
+// MainWindow, "藏头诗": the fixed-frame window with its controls, drawn over a
+// tiled background picture. Wiring only: the handlers live in the logic, the
+// services layer forwards to the widgets here.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "app/services.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStyle;
+
+namespace cangtou {
+
+// The outer size of the window, frame included where there is one.
+inline constexpr int kWindowOuterWidth = 600;
+inline constexpr int kWindowOuterHeight = 808;
+inline constexpr QRgb kLabelTextColour = qRgb(65, 84, 254);
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Starts with the plain window colour; the program sets the built-in picture.
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  QLineEdit* edit() const { return edit_; }        // 编辑框1
+  QPushButton* button() const { return button_; }  // 按钮1
+  QCheckBox* check() const { return check_; }      // 选择框1
+  QComboBox* combo() const { return combo_; }      // 组合框1
+  QLabel* label(Label which) const { return labels_[static_cast<int>(which) - 1]; }
+
+  // A null image leaves the plain window colour; otherwise the image is drawn
+  // at its natural size from the top left corner and repeated right and down.
+  void SetBackground(const QImage& picture);
+  const QImage& background() const { return background_; }
+
+  // Places the outer rectangle at ((screen width - 600) / 2, (screen height -
+  // 808) / 2) of the primary screen, truncated towards zero: 1920 x 1080 gives
+  // (660, 136); a screen lower than the window puts its top above the screen.
+  void CentreOnPrimaryScreen();
+  static QPoint CentredPosition(const QSize& screen);
+
+ signals:
+  void closed();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void FitOuterSize();
+
+  QLineEdit* edit_;
+  QPushButton* button_;
+  std::array<QLabel*, 5> labels_;
+  QCheckBox* check_;
+  QComboBox* combo_;
+  QImage background_;
+  std::unique_ptr<QStyle> style_;  // the edit box's and the combo box's look
+  QMargins fittedFrame_;
+};
+
+}  // namespace cangtou

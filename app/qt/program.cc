@@ -1,0 +1,83 @@
+#include "app/qt/program.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <future>
+#include <system_error>
+
+#include "app/logic/background_chooser.h"
+#include "app/logic/generate_command.h"
+#include "app/logic/window_created.h"
+#include "app/qt/conversions.h"
+#include "text/codec.h"
+#include "text/fatal.h"
+
+namespace cangtou {
+
+std::optional<Text> PoemHostFromEnvironment() {
+  const char* value = std::getenv("CANGTOU_POEM_HOST");
+  if (!value || !*value) return std::nullopt;
+  return Utf8ToGbk(value);
+}
+
+std::future<QImage> StartDecodingBuiltInBackground() {
+  try {
+    return std::async(std::launch::async, BuiltInBackground);
+  } catch (const std::system_error&) {
+    // No thread to be had: decode when the window needs the picture.
+    return std::async(std::launch::deferred, BuiltInBackground);
+  }
+}
+
+Program::Program(ProgramOptions options, std::future<QImage> background)
+    : options_(std::move(options)), state_(options_.poemServiceHost) {
+  // The built-in picture is decoded while the window is being built.
+  if (!background.valid()) background = StartDecodingBuiltInBackground();
+  try {
+    if (!QGuiApplication::primaryScreen()) throw std::runtime_error("no screen");
+    window_ = std::make_unique<MainWindow>();
+    services_ = std::make_unique<QtWindowServices>(
+        *window_, sound_, QtServicesOptions{.sleepMilliseconds = options_.stepMilliseconds});
+  } catch (const std::exception&) {
+    RuntimeErrorStop(0, "载入启动窗口失败"_gbk);
+  }
+
+  window_->SetBackground(background.get());
+
+  QObject::connect(window_->button(), &QPushButton::clicked, window_.get(),
+                   [this] { OnGenerateClicked(*services_, state_); });
+  // activated: each completed choice, also of the entry already selected;
+  // a selection made by the program raises nothing.
+  QObject::connect(window_->combo(), &QComboBox::activated, window_.get(),
+                   [this] { OnBackgroundSelected(*services_); });
+  QObject::connect(window_.get(), &MainWindow::closed, window_.get(), [this] { EndAfterClose(); });
+
+  OnMainWindowCreated(*services_);
+}
+
+void Program::ExitCleanUp() { state_.SetCurrentHeader({}); }
+
+void Program::Run() {
+  window_->CentreOnPrimaryScreen();
+  window_->show();
+  QApplication::exec();
+  // The loop can also end without the window closing (the session ends).
+  EndAfterClose();
+}
+
+void Program::EndAfterClose() {
+  ExitCleanUp();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Workers may be typing into the labels or waiting for the poem service:
+  // end now, before any static or widget is destroyed under them.
+  std::_Exit(0);
+}
+
+}  // namespace cangtou

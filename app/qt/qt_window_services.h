@@ -1,0 +1,75 @@
+// WindowServices over the Qt window, SDL_mixer and std::thread. Callable from
+// any thread: what a worker writes is stored at once under a lock (so a read
+// from any thread sees it) and reaches the widgets through the user-interface
+// thread's event queue; no widget is touched off that thread, and no worker
+// ever waits for it (it may be asleep inside the typing animation).
+#pragma once
+
+#include <QImage>
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "app/qt/conversions.h"
+#include "app/qt/main_window.h"
+#include "app/qt/sound_player.h"
+#include "app/services.h"
+
+namespace cangtou {
+
+struct QtServicesOptions {
+  // When given, every Sleep waits this long instead (tests shorten the
+  // typing animation's 300 ms steps).
+  std::optional<int> sleepMilliseconds;
+};
+
+class QtWindowServices final : public WindowServices {
+ public:
+  // Construct on the user-interface thread; window and sound must outlive
+  // this, which must outlive every thread it started.
+  QtWindowServices(MainWindow& window, SoundPlayer& sound, QtServicesOptions options = {});
+
+  Text LabelText(Label label) const override;
+  void SetLabelText(Label label, const Text& text) override;
+  void SetLabelFont(Label label, const FontSpec& font) override;
+  Text EditText() const override;
+  bool IsTicked() const override;
+  int AddComboItem(const Text& item) override;
+  Text ComboItemText(int index) const override;
+  int ComboSelection() const override;
+  void SetComboSelection(int index) override;
+  void FocusCombo() override;
+  void SetBackgroundPicture(const Bytes& picture) override;
+  void ProcessEvents() override;
+  void Sleep(int milliseconds) override;
+  void PlayMp3(int count, const Text& path) override;
+  void PauseMp3() override;
+  bool StartThread(std::function<void()> body) override;
+
+  // Threads started here that have not finished yet (tests wait for 0).
+  int RunningThreads() const { return running_.load(); }
+
+ private:
+  bool OnUiThread() const;
+  // Runs apply now on the user-interface thread, else queues it there; it is
+  // dropped if the window is gone by then.
+  void OnUi(std::function<void()> apply);
+  void ShowLabel(int index);  // user-interface thread: the stored text to the widget
+
+  MainWindow& window_;
+  SoundPlayer& sound_;
+  const QtServicesOptions options_;
+
+  mutable std::mutex mutex_;  // guards the copies below
+  std::array<Text, 5> labels_;
+  Text edit_;
+  bool ticked_ = false;
+  std::vector<Text> items_;
+  int selection_ = -1;
+
+  std::atomic<int> running_{0};
+};
+
+}  // namespace cangtou

@@ -1,0 +1,15 @@
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/qt/picture_decode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::optional<cangtou::Picture> picture = cangtou::DecodePicture({data, size});
+  if (picture) {
+    const auto pixels = static_cast<std::int64_t>(picture->width) * picture->height;
+    if (picture->width <= 0 || picture->height <= 0 || pixels > cangtou::kMaxPicturePixels ||
+        picture->rgba.size() != static_cast<std::size_t>(pixels) * 4)
+      std::abort();
+  }
+  return 0;
+}

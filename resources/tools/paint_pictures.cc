@@ -1,0 +1,257 @@
+// Paints the program's pictures: the built-in background (an ink-wash
+// landscape on rice paper) and the sample pictures of the folder "背景".
+// Run by make_pictures.sh; the outputs are committed, this is not built with
+// the program.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::mt19937 rng(20240611);
+
+double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+
+// A mountain ridge by midpoint displacement: heights for x = 0..width.
+std::vector<double> Ridge(int width, double base, double roughness, double amplitude) {
+  int n = 1;
+  while (n < width) n *= 2;
+  std::vector<double> h(static_cast<size_t>(n) + 1, base);
+  h[0] = base + Uniform(-amplitude, amplitude);
+  h[static_cast<size_t>(n)] = base + Uniform(-amplitude, amplitude);
+  double spread = amplitude;
+  for (int step = n; step > 1; step /= 2) {
+    for (int i = step / 2; i < n; i += step) {
+      h[static_cast<size_t>(i)] =
+          (h[static_cast<size_t>(i - step / 2)] + h[static_cast<size_t>(i + step / 2)]) / 2 +
+          Uniform(-spread, spread);
+    }
+    spread *= roughness;
+  }
+  h.resize(static_cast<size_t>(width) + 1);
+  return h;
+}
+
+// One layer of mountains: dark at the ridge, fading into mist below.
+void Mountains(QPainter& p, int width, double base, double amplitude, double roughness, QColor ink,
+               double mistDepth) {
+  std::vector<double> ridge = Ridge(width, base, roughness, amplitude);
+  double top = base;
+  QPainterPath path;
+  path.moveTo(0, ridge[0]);
+  for (int x = 1; x <= width; ++x) {
+    path.lineTo(x, ridge[static_cast<size_t>(x)]);
+    top = std::min(top, ridge[static_cast<size_t>(x)]);
+  }
+  path.lineTo(width, base + mistDepth);
+  path.lineTo(0, base + mistDepth);
+  path.closeSubpath();
+  QLinearGradient fade(0, top, 0, base + mistDepth);
+  fade.setColorAt(0, ink);
+  QColor middle = ink;
+  middle.setAlphaF(ink.alphaF() * 0.55);
+  fade.setColorAt(0.45, middle);
+  QColor clear = ink;
+  clear.setAlpha(0);
+  fade.setColorAt(1, clear);
+  p.fillPath(path, fade);
+}
+
+// Rice paper: a warm wash with faint fibres and grain.
+void Paper(QImage& image, QColor top, QColor bottom) {
+  QPainter p(&image);
+  QLinearGradient wash(0, 0, 0, image.height());
+  wash.setColorAt(0, top);
+  wash.setColorAt(1, bottom);
+  p.fillRect(image.rect(), wash);
+  p.setRenderHint(QPainter::Antialiasing);
+  for (int i = 0; i < image.width() * image.height() / 900; ++i) {
+    QColor fibre(120, 100, 70, static_cast<int>(Uniform(6, 16)));
+    p.setPen(QPen(fibre, Uniform(0.4, 0.9)));
+    QPointF a(Uniform(0, image.width()), Uniform(0, image.height()));
+    double angle = Uniform(0, 6.283);
+    double length = Uniform(4, 18);
+    p.drawLine(a, a + QPointF(std::cos(angle) * length, std::sin(angle) * length));
+  }
+}
+
+void Grain(QImage& image, int strength) {
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      int d = static_cast<int>(Uniform(-strength, strength));
+      QRgb c = row[x];
+      row[x] = qRgb(std::clamp(qRed(c) + d, 0, 255), std::clamp(qGreen(c) + d, 0, 255),
+                    std::clamp(qBlue(c) + d, 0, 255));
+    }
+  }
+}
+
+void Sun(QPainter& p, QPointF centre, double radius, QColor colour) {
+  QRadialGradient glow(centre, radius * 2.6);
+  QColor halo = colour;
+  halo.setAlpha(70);
+  glow.setColorAt(0, halo);
+  halo.setAlpha(0);
+  glow.setColorAt(1, halo);
+  p.setPen(Qt::NoPen);
+  p.setBrush(glow);
+  p.drawEllipse(centre, radius * 2.6, radius * 2.6);
+  p.setBrush(colour);
+  p.drawEllipse(centre, radius, radius);
+}
+
+void Birds(QPainter& p, QPointF at, int count, QColor ink) {
+  p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Qt::NoBrush);
+  for (int i = 0; i < count; ++i) {
+    QPointF c = at + QPointF(Uniform(-50, 50), Uniform(-22, 22));
+    double s = Uniform(5, 9);
+    QPainterPath wing;
+    wing.moveTo(c + QPointF(-s, -s * 0.35));
+    wing.quadTo(c + QPointF(-s * 0.45, -s * 0.7), c);
+    wing.quadTo(c + QPointF(s * 0.45, -s * 0.7), c + QPointF(s, -s * 0.35));
+    p.drawPath(wing);
+  }
+}
+
+// A red seal with a white character, as a painter signs a scroll.
+void Seal(QPainter& p, QRectF box, const QString& text) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(178, 34, 34, 225));
+  p.drawRoundedRect(box, 3, 3);
+  QFont font(QStringLiteral("Noto Serif CJK SC"));
+  font.setPixelSize(static_cast<int>(box.height() * 0.62));
+  font.setWeight(QFont::Black);
+  p.setFont(font);
+  p.setPen(QColor(250, 240, 230));
+  p.drawText(box, Qt::AlignCenter, text);
+}
+
+void VerticalTitle(QPainter& p, QPointF at, const QString& text, int size, QColor ink) {
+  QFont font(QStringLiteral("Noto Serif CJK SC"));
+  font.setPixelSize(size);
+  font.setWeight(QFont::Bold);
+  p.setFont(font);
+  p.setPen(ink);
+  for (int i = 0; i < text.size(); ++i)
+    p.drawText(QRectF(at.x(), at.y() + i * size * 1.12, size * 1.2, size * 1.2), Qt::AlignCenter,
+               text.mid(i, 1));
+}
+
+QImage Landscape(int width, int height, bool dusk) {
+  QImage image(width, height, QImage::Format_RGB32);
+  if (dusk)
+    Paper(image, QColor(250, 222, 196), QColor(240, 206, 188));
+  else
+    Paper(image, QColor(249, 244, 231), QColor(239, 230, 210));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (dusk) {
+    Sun(p, QPointF(width * 0.24, height * 0.15), 40, QColor(232, 96, 60, 230));
+  } else {
+    Sun(p, QPointF(width * 0.79, height * 0.14), 34, QColor(214, 72, 52, 215));
+    Birds(p, QPointF(width * 0.62, height * 0.2), 4, QColor(70, 70, 70, 150));
+  }
+  // Far to near: pale and soft to dark and sharp, each rising out of mist.
+  const double h = height;
+  QColor far = dusk ? QColor(170, 120, 140, 120) : QColor(150, 170, 180, 120);
+  QColor mid = dusk ? QColor(120, 80, 110, 160) : QColor(105, 125, 140, 160);
+  QColor nearInk = dusk ? QColor(70, 45, 70, 205) : QColor(55, 70, 82, 200);
+  QColor nearest = dusk ? QColor(40, 28, 45, 225) : QColor(34, 42, 50, 215);
+  Mountains(p, width, h * 0.68, h * 0.11, 0.6, far, h * 0.16);
+  Mountains(p, width, h * 0.75, h * 0.09, 0.57, mid, h * 0.13);
+  Mountains(p, width, h * 0.82, h * 0.06, 0.55, nearInk, h * 0.1);
+  Mountains(p, width, h * 0.88, h * 0.045, 0.5, nearest, h * 0.09);
+  // Mist across the foot of the picture, where the small controls sit.
+  QLinearGradient mist(0, h * 0.86, 0, h);
+  QColor fog = dusk ? QColor(244, 214, 198) : QColor(244, 239, 226);
+  fog.setAlpha(0);
+  mist.setColorAt(0, fog);
+  fog.setAlpha(235);
+  mist.setColorAt(0.55, fog);
+  mist.setColorAt(1, fog);
+  p.fillRect(QRectF(0, h * 0.86, width, h * 0.14), mist);
+  p.end();
+  Grain(image, 3);
+  return image;
+}
+
+// Seigaiha, the overlapping waves: rows of concentric scallops, each row half
+// a radius lower and half a scallop across, drawn top to bottom so every row
+// overlaps the one above. One tile (2r x r) repeats seamlessly.
+QImage Waves(int r) {
+  QImage image(2 * r, r, QImage::Format_RGB32);
+  const QColor sea(190, 211, 228);
+  const QColor foam(243, 247, 250);
+  image.fill(foam);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  for (int row = -4; row <= 4; ++row) {
+    const double cy = row * r / 2.0 + r;
+    const double shift = (row % 2 == 0) ? 0 : r;
+    for (double cx = -2 * r + shift; cx <= 4 * r; cx += 2 * r) {
+      for (int ring = 0; ring < 5; ++ring) {
+        const double rr = r * (1.0 - ring * 0.19);
+        p.setBrush(ring % 2 ? foam : sea);
+        p.drawEllipse(QPointF(cx, cy), rr, rr);
+      }
+    }
+  }
+  return image;
+}
+
+// Bamboo stems and leaves: a narrow picture the window repeats sideways.
+QImage Bamboo(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  Paper(image, QColor(242, 246, 236), QColor(230, 238, 224));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  for (int stem = 0; stem < 4; ++stem) {
+    double x = width * (0.15 + 0.24 * stem) + Uniform(-8, 8);
+    double w = Uniform(7, 12);
+    QColor ink(60 + stem * 12, 100 + stem * 10, 70 + stem * 8, 140 + stem * 25);
+    for (double y = height; y > -40; y -= Uniform(70, 110)) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(ink);
+      p.drawRoundedRect(QRectF(x - w / 2, y - 92, w, 88), 3, 3);
+      for (int leaf = 0; leaf < 2 && Uniform(0, 1) < 0.45; ++leaf) {
+        double dir = Uniform(0, 1) < 0.5 ? -1 : 1;
+        QPainterPath blade;
+        QPointF root(x, y - 90);
+        QPointF tip = root + QPointF(dir * Uniform(40, 70), Uniform(10, 30));
+        blade.moveTo(root);
+        blade.quadTo(root + (tip - root) * 0.5 + QPointF(0, -9), tip);
+        blade.quadTo(root + (tip - root) * 0.5 + QPointF(0, 5), root);
+        p.fillPath(blade, ink);
+      }
+    }
+  }
+  p.end();
+  Grain(image, 2);
+  return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  QImage background = Landscape(600, 800, false);
+  {
+    QPainter p(&background);
+    p.setRenderHint(QPainter::Antialiasing);
+    VerticalTitle(p, QPointF(34, 30), QStringLiteral("藏头诗"), 38, QColor(40, 40, 40, 230));
+    Seal(p, QRectF(42, 172, 30, 30), QStringLiteral("诗"));
+  }
+  bool ok = background.save("background.png", "PNG", 9);
+  ok = Landscape(600, 800, true).save(QString::fromUtf8("背景/晚霞.jpg"), "JPG", 88) && ok;
+  ok = Bamboo(300, 400).save(QString::fromUtf8("背景/竹影.jpg"), "JPG", 90) && ok;
+  ok = Waves(56).save(QString::fromUtf8("背景/波纹.png"), "PNG", 9) && ok;
+  return ok ? 0 : 1;
+}
