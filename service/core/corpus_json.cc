@@ -1,5 +1,7 @@
 #include "service/core/corpus_json.h"
 
+#include "service/core/utf8.h"
+
 #include <cctype>
 #include <cstdint>
 
@@ -143,24 +145,6 @@ class Reader {
     return true;
   }
 
-  static void PutUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | cp >> 6);
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | cp >> 12);
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | cp >> 18);
-      out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
   bool Hex4(std::uint32_t& v) {
     if (s_.size() - i_ < 4) return false;
     v = 0;
@@ -227,7 +211,7 @@ class Reader {
           } else if (cp >= 0xD800 && cp < 0xE000) {
             cp = 0xFFFD;
           }
-          PutUtf8(out, cp);
+          AppendUtf8(out, cp);
           break;
         }
         default:

@@ -17,6 +17,7 @@
 #include "service/core/corpus_json.h"
 #include "service/core/index_format.h"
 #include "service/core/rhyme.h"
+#include "service/core/utf8.h"
 
 namespace cangtou::poemsvc {
 namespace {
@@ -76,25 +77,7 @@ std::vector<char32_t> DecodeUtf8(std::string_view s) {
   return out;
 }
 
-std::string EncodeUtf8(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
+
 
 bool IsHan(char32_t c) {
   return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
@@ -638,7 +621,7 @@ class Builder {
     for (auto [lo, hi] : kRanges)
       for (char32_t c = lo; c <= hi; ++c) {
         cps.push_back(c);
-        pieces.push_back(EncodeUtf8(c));
+        pieces.push_back(ToUtf8(std::u32string(1, c)));
       }
     const auto simple = t2s_.ConvertAll(pieces);
     const auto traditional = s2t_.ConvertAll(pieces);

@@ -6,11 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace cangtou::poemsvc {
+#include "service/core/utf8.h"  // ToUtf8, AppendUtf8
 
-// Code points to UTF-8; surrogates and values above U+10FFFF become U+FFFD.
-std::string ToUtf8(std::u32string_view s);
-void AppendUtf8(std::string& out, char32_t c);
+namespace cangtou::poemsvc {
 
 // Strict UTF-8 to code points; nullopt for any invalid, overlong or surrogate
 // sequence. "" gives "".

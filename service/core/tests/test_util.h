@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "service/core/utf8.h"
 #include "service/core/verse_index.h"
 
 namespace cangtou::poemsvc::testing {
@@ -27,26 +28,6 @@ inline const VerseIndex& Fixture() {
 // The GBK code of a character, through the index's own tables.
 inline std::uint16_t Gbk(const VerseIndex& index, char32_t c) { return index.FormsOf(c).primary; }
 
-inline std::string Utf8(std::u32string_view s) {
-  std::string out;
-  for (char32_t cp : s) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | cp >> 6);
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | cp >> 12);
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | cp >> 18);
-      out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
+inline std::string Utf8(std::u32string_view s) { return ToUtf8(s); }
 
 }  // namespace cangtou::poemsvc::testing

@@ -8,6 +8,7 @@
 
 #include "service/core/compose.h"
 #include "service/core/index_builder.h"
+#include "service/core/utf8.h"
 #include "service/core/verse_index.h"
 
 namespace {
@@ -161,27 +162,7 @@ std::u32string FromUtf8(std::string_view s) {
   return out;
 }
 
-std::string ToUtf8(std::u32string_view s) {
-  std::string out;
-  for (char32_t cp : s) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | cp >> 6);
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | cp >> 12);
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | cp >> 18);
-      out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
+
 
 int Try(int argc, char** argv) {
   std::string error;
