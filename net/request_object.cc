@@ -1,5 +1,7 @@
 #include "net/request_object.h"
 
+#include "net/curl_library.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -10,10 +12,10 @@ namespace {
 
 thread_local int creationFailures = 0;
 
-// curl_global_init is not itself safe to race; every handle comes through here.
-bool InitCurlOnce() {
-  static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ok;
+// Options through the library opened on first use (see curl_library.h).
+template <typename T>
+void Setopt(CURL* handle, CURLoption option, T value) {
+  curl::Loaded().easySetopt(handle, option, value);
 }
 
 // The bytes an HTTP token (a verb, a header name) may hold.
@@ -89,8 +91,8 @@ RequestObject::CreationFailureForTesting::CreationFailureForTesting() { ++creati
 RequestObject::CreationFailureForTesting::~CreationFailureForTesting() { --creationFailures; }
 
 std::unique_ptr<RequestObject> RequestObject::Create() {
-  if (creationFailures > 0 || !InitCurlOnce()) return nullptr;
-  CURL* handle = curl_easy_init();
+  if (creationFailures > 0 || curl::Load() == nullptr) return nullptr;
+  CURL* handle = curl::Loaded().easyInit();
   if (handle == nullptr) return nullptr;
   return std::unique_ptr<RequestObject>(new RequestObject(handle));
 }
@@ -99,22 +101,22 @@ RequestObject::RequestObject(void* handle) : handle_(handle) {
   static_assert(sizeof errorText_ >= CURL_ERROR_SIZE);
   // What every request of this object shares.
   CURL* curl = static_cast<CURL*>(handle_);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText_);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  Setopt(curl, CURLOPT_ERRORBUFFER, errorText_);
+  Setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  Setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  Setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   // HTTP/1.1 keeps header names as the server wrote them.
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
-  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  curl_easy_setopt(curl, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &RequestObject::OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &RequestObject::OnHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+  Setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  Setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
+  Setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  Setopt(curl, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
+  Setopt(curl, CURLOPT_WRITEFUNCTION, &RequestObject::OnBody);
+  Setopt(curl, CURLOPT_WRITEDATA, this);
+  Setopt(curl, CURLOPT_HEADERFUNCTION, &RequestObject::OnHeader);
+  Setopt(curl, CURLOPT_HEADERDATA, this);
 }
 
-RequestObject::~RequestObject() { curl_easy_cleanup(static_cast<CURL*>(handle_)); }
+RequestObject::~RequestObject() { curl::Loaded().easyCleanup(static_cast<CURL*>(handle_)); }
 
 void RequestObject::SetTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs) {
   resolveMs_ = std::max(resolveMs, 0);
@@ -196,41 +198,40 @@ void RequestObject::Send(const Bytes& body) {
   // Every option that can differ between requests is set here each time, so
   // nothing of the last request carries over and the live connection stays.
   errorText_[0] = '\0';
-  curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, enableRedirects_ ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, LongestLimit({resolveMs_, connectMs_}));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                   LongestLimit({resolveMs_, connectMs_, sendMs_, receiveMs_}));
+  Setopt(curl, CURLOPT_URL, url_.c_str());
+  Setopt(curl, CURLOPT_FOLLOWLOCATION, enableRedirects_ ? 1L : 0L);
+  Setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, LongestLimit({resolveMs_, connectMs_}));
+  Setopt(curl, CURLOPT_TIMEOUT_MS, LongestLimit({resolveMs_, connectMs_, sendMs_, receiveMs_}));
   // An empty proxy also keeps libcurl from reading proxy environment variables.
-  curl_easy_setopt(curl, CURLOPT_PROXY, proxy_.c_str());
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, allowInvalidCertificates_ ? 0L : 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, allowInvalidCertificates_ ? 0L : 2L);
+  Setopt(curl, CURLOPT_PROXY, proxy_.c_str());
+  Setopt(curl, CURLOPT_SSL_VERIFYPEER, allowInvalidCertificates_ ? 0L : 1L);
+  Setopt(curl, CURLOPT_SSL_VERIFYHOST, allowInvalidCertificates_ ? 0L : 2L);
   const bool serverCredentials = credentialTarget_ == CredentialTarget::kServer;
   const bool proxyCredentials = credentialTarget_ == CredentialTarget::kProxy;
-  curl_easy_setopt(curl, CURLOPT_USERNAME, serverCredentials ? user_.c_str() : nullptr);
-  curl_easy_setopt(curl, CURLOPT_PASSWORD, serverCredentials ? password_.c_str() : nullptr);
-  curl_easy_setopt(curl, CURLOPT_HTTPAUTH, serverCredentials ? CURLAUTH_ANY : CURLAUTH_BASIC);
-  curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyCredentials ? user_.c_str() : nullptr);
-  curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyCredentials ? password_.c_str() : nullptr);
-  curl_easy_setopt(curl, CURLOPT_PROXYAUTH, proxyCredentials ? CURLAUTH_ANY : CURLAUTH_BASIC);
+  Setopt(curl, CURLOPT_USERNAME, serverCredentials ? user_.c_str() : nullptr);
+  Setopt(curl, CURLOPT_PASSWORD, serverCredentials ? password_.c_str() : nullptr);
+  Setopt(curl, CURLOPT_HTTPAUTH, serverCredentials ? CURLAUTH_ANY : CURLAUTH_BASIC);
+  Setopt(curl, CURLOPT_PROXYUSERNAME, proxyCredentials ? user_.c_str() : nullptr);
+  Setopt(curl, CURLOPT_PROXYPASSWORD, proxyCredentials ? password_.c_str() : nullptr);
+  Setopt(curl, CURLOPT_PROXYAUTH, proxyCredentials ? CURLAUTH_ANY : CURLAUTH_BASIC);
 
   // The verb. HEAD must not wait for a body; POST and PUT carry a
   // Content-Length even when empty; other verbs carry the body only when given.
   // Setting the body fields selects POST, so they come first and the verb after.
   const bool withBody = verb_ != "HEAD" && (!body.empty() || verb_ == "POST" || verb_ == "PUT");
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                   withBody ? static_cast<curl_off_t>(body.size()) : curl_off_t{-1});
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, withBody ? body.str().data() : nullptr);
-  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
+  Setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+            withBody ? static_cast<curl_off_t>(body.size()) : curl_off_t{-1});
+  Setopt(curl, CURLOPT_POSTFIELDS, withBody ? body.str().data() : nullptr);
+  Setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
   if (verb_ == "HEAD") {
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    Setopt(curl, CURLOPT_NOBODY, 1L);
   } else if (withBody) {
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    if (verb_ != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb_.c_str());
+    Setopt(curl, CURLOPT_NOBODY, 0L);
+    Setopt(curl, CURLOPT_POST, 1L);
+    if (verb_ != "POST") Setopt(curl, CURLOPT_CUSTOMREQUEST, verb_.c_str());
   } else {
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    if (verb_ != "GET") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb_.c_str());
+    Setopt(curl, CURLOPT_HTTPGET, 1L);
+    if (verb_ != "GET") Setopt(curl, CURLOPT_CUSTOMREQUEST, verb_.c_str());
   }
 
   // Header lines; "Name:" removes a header libcurl would add by itself.
@@ -251,22 +252,22 @@ void RequestObject::Send(const Bytes& body) {
   if (!haveExpect) serverHeaders.push_back({kNoExpect, nullptr});
   if (!haveContentType) serverHeaders.push_back({kNoContentType, nullptr});
   if (viaProxy && !haveProxyConnection) proxyHeaders.push_back({kNoProxyConnection, nullptr});
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, Link(serverHeaders));
-  curl_easy_setopt(curl, CURLOPT_PROXYHEADER, Link(proxyHeaders));
+  Setopt(curl, CURLOPT_HTTPHEADER, Link(serverHeaders));
+  Setopt(curl, CURLOPT_PROXYHEADER, Link(proxyHeaders));
 
-  const CURLcode result = curl_easy_perform(curl);
+  const CURLcode result = curl::Loaded().easyPerform(curl);
   long status = 0;
-  if (result == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  if (result == CURLE_OK) curl::Loaded().easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   // The lists and the body die with this frame; libcurl must not keep them.
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-  curl_easy_setopt(curl, CURLOPT_PROXYHEADER, nullptr);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+  Setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+  Setopt(curl, CURLOPT_PROXYHEADER, nullptr);
+  Setopt(curl, CURLOPT_POSTFIELDS, nullptr);
 
   if (result != CURLE_OK) {
     const bool overflow = result == CURLE_WRITE_ERROR && bodyOverflow_;
     ClearReadings();
     error_ = {.kind = overflow ? RequestError::Kind::kTooLarge : KindOf(result),
-              .detail = errorText_[0] != '\0' ? errorText_ : curl_easy_strerror(result)};
+              .detail = errorText_[0] != '\0' ? errorText_ : curl::Loaded().easyStrerror(result)};
     return;
   }
   status_ = static_cast<int>(status);
@@ -304,8 +305,8 @@ std::size_t RequestObject::OnBody(char* data, std::size_t size, std::size_t coun
   if (object.bodyBuffer_.empty()) {
     // Grow once to the announced length instead of doubling through it.
     curl_off_t announced = -1;
-    curl_easy_getinfo(static_cast<CURL*>(object.handle_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
-                      &announced);
+    curl::Loaded().easyGetinfo(static_cast<CURL*>(object.handle_),
+                               CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (announced > 0) {
       object.bodyBuffer_.reserve(std::min(static_cast<std::size_t>(announced), kMaxBodyBytes));
     }
