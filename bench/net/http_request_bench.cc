@@ -58,11 +58,8 @@ CURL* PlainHandle(const std::string& url, curl_slist*& headers, std::string& bod
   return curl;
 }
 
-void BM_PlainCurlReused(benchmark::State& state) {
-  const std::string url = Server().Url("/page");
-  curl_slist* headers;
-  std::string body;
-  CURL* curl = PlainHandle(url, headers, body);
+// The measured loop of the plain handles: one GET per iteration, checked.
+void RunPlainLoop(benchmark::State& state, CURL* curl, curl_slist* headers, std::string& body) {
   for (auto _ : state) {
     body.clear();
     curl_easy_perform(curl);
@@ -72,6 +69,14 @@ void BM_PlainCurlReused(benchmark::State& state) {
   }
   curl_easy_cleanup(curl);
   curl_slist_free_all(headers);
+}
+
+void BM_PlainCurlReused(benchmark::State& state) {
+  const std::string url = Server().Url("/page");
+  curl_slist* headers;
+  std::string body;
+  CURL* curl = PlainHandle(url, headers, body);
+  RunPlainLoop(state, curl, headers, body);
 }
 
 std::size_t IgnoreHeader(char*, std::size_t size, std::size_t count, void*) { return size * count; }
@@ -89,15 +94,7 @@ void BM_PlainCurlReusedSameSettings(benchmark::State& state) {
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  for (auto _ : state) {
-    body.clear();
-    curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (status != 200 || body.size() != 20 * 1024) state.SkipWithError("bad response");
-  }
-  curl_easy_cleanup(curl);
-  curl_slist_free_all(headers);
+  RunPlainLoop(state, curl, headers, body);
 }
 
 void BM_HttpRequestReused(benchmark::State& state) {

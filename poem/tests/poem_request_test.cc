@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "poem/tests/loopback_server.h"
+#include "poem/tests/server_environment.h"
 #include "text/codec.h"
 
 namespace cangtou {
@@ -19,17 +20,9 @@ using testing::LoopbackServer;
 using testing::RecordedRequest;
 
 // One poem service stand-in for the whole test program.
-LoopbackServer* server = nullptr;
-
-class ServerEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { server = new LoopbackServer(); }
-  void TearDown() override {
-    delete server;
-    server = nullptr;
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new testing::PoemServerEnvironment);
+LoopbackServer& Server() { return testing::PoemServerEnvironment::Server(); }
 
 const std::vector<std::pair<std::string, std::string>> kSevenHeaders = {
     {"Accept", "*/*"},
@@ -77,11 +70,11 @@ TEST(PoemRequestHeaderText, ListsTheSevenHeadersInOrderWithTheHostAsGiven) {
 class FetchPoemPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server->ClearRequests();
-    server->SetResponse(200, "");
+    Server().ClearRequests();
+    Server().SetResponse(200, "");
   }
   RecordedRequest OnlyRequest() {
-    const auto requests = server->Requests();
+    const auto requests = Server().Requests();
     EXPECT_EQ(requests.size(), 1u);
     return requests.empty() ? RecordedRequest{} : requests.front();
   }
@@ -89,9 +82,9 @@ class FetchPoemPageTest : public ::testing::Test {
 
 TEST_F(FetchPoemPageTest, SendsOneGetWithTheSevenHeadersAnEmptyCookieAndTheReferer) {
   const std::string page = GbkToUtf8String("<div class='commetcontentNew'>张灯，</div></li>"_gbk);
-  server->SetResponse(200, Utf8ToGbk(page).str());
+  Server().SetResponse(200, Utf8ToGbk(page).str());
 
-  EXPECT_EQ(FetchPoemPage("张三"_gbk, server->host()), Utf8ToGbk(page));
+  EXPECT_EQ(FetchPoemPage("张三"_gbk, Server().host()), Utf8ToGbk(page));
 
   const RecordedRequest request = OnlyRequest();
   EXPECT_EQ(request.method, "GET");
@@ -100,7 +93,7 @@ TEST_F(FetchPoemPageTest, SendsOneGetWithTheSevenHeadersAnEmptyCookieAndTheRefer
   std::size_t previous = 0;
   for (const auto& [name, value] : kSevenHeaders) {
     SCOPED_TRACE(name);
-    const std::string expected = name == "Host" ? server->host().str() : value;
+    const std::string expected = name == "Host" ? Server().host().str() : value;
     std::size_t seen = 0, at = 0;
     for (std::size_t i = 0; i < request.headers.size(); ++i) {
       if (request.headers[i].first == name) {
@@ -118,13 +111,13 @@ TEST_F(FetchPoemPageTest, SendsOneGetWithTheSevenHeadersAnEmptyCookieAndTheRefer
   ASSERT_NE(request.Header("Cookie"), nullptr);
   EXPECT_EQ(*request.Header("Cookie"), "");
   ASSERT_NE(request.Header("Referer"), nullptr);
-  EXPECT_EQ(*request.Header("Referer"), PoemRequestUrl("张三"_gbk, server->host()).str());
+  EXPECT_EQ(*request.Header("Referer"), PoemRequestUrl("张三"_gbk, Server().host()).str());
   EXPECT_EQ(request.body, "");
 }
 
 TEST_F(FetchPoemPageTest, AnErrorStatusBodyIsThePageAndAZeroByteEndsIt) {
-  server->SetResponse(500, std::string("oops\0tail", 9));
-  EXPECT_EQ(FetchPoemPage("x", server->host()), Text("oops"));
+  Server().SetResponse(500, std::string("oops\0tail", 9));
+  EXPECT_EQ(FetchPoemPage("x", Server().host()), Text("oops"));
 }
 
 TEST_F(FetchPoemPageTest, AnUnreachableServiceGivesAnEmptyPage) {

@@ -7,6 +7,7 @@
 #include "app/logic/generate_command.h"
 #include "app/logic/tests/fake_services.h"
 #include "poem/tests/loopback_server.h"
+#include "poem/tests/server_environment.h"
 #include "text/codec.h"
 
 namespace cangtou {
@@ -16,17 +17,9 @@ using testing::FakeServices;
 using testing::LoopbackServer;
 
 // One poem service stand-in for the whole test program.
-LoopbackServer* server = nullptr;
-
-class ServerEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { server = new LoopbackServer(); }
-  void TearDown() override {
-    delete server;
-    server = nullptr;
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new testing::PoemServerEnvironment);
+LoopbackServer& Server() { return testing::PoemServerEnvironment::Server(); }
 
 const std::vector<std::string> kPoem = {"张灯结彩映楼台，", "三五良宵月满怀。", "好风吹过千山外，",
                                         "运来春色入门来。"};
@@ -144,8 +137,8 @@ TEST_F(ShowPoemPageTest, ASupersededWorkerTypesNothingAndLeavesTheSoundAlone) {
 class PoemWorkerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server->ClearRequests();
-    server->SetResponse(200, PoemPage(kPoem));
+    Server().ClearRequests();
+    Server().SetResponse(200, PoemPage(kPoem));
   }
   void Press(const char* nameUtf8) {
     services.SetEditText(Utf8ToGbk(nameUtf8));
@@ -153,7 +146,7 @@ class PoemWorkerTest : public ::testing::Test {
   }
 
   FakeServices services;
-  ProgramState state{server->host()};
+  ProgramState state{Server().host()};
 };
 
 TEST_F(PoemWorkerTest, APressEndsWithTheHeaderAndFourLinesAndTheSoundPaused) {
@@ -165,7 +158,7 @@ TEST_F(PoemWorkerTest, APressEndsWithTheHeaderAndFourLinesAndTheSoundPaused) {
   EXPECT_EQ(services.LabelText(Label::k1), "姓名：张三"_gbk);
   EXPECT_EQ(PoemLabels(services), kPoem);
   EXPECT_EQ(services.CallLog().back(), "pause");
-  const auto requests = server->Requests();
+  const auto requests = Server().Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].target, "/fasong.php?w=%u5F20%u4E09%u4E30%20&num=7&type=1&yayuntype=3");
 }
@@ -258,8 +251,8 @@ TEST_F(PoemWorkerTest, NestedPressesEndWithTheNewerHeaderAndOnePoem) {
 
 TEST(PoemWorkerOnThreads, WorkersOnRealThreadsFillTheLabels) {
   FakeServices services(FakeServices::Threads::kReal);
-  ProgramState state(server->host());
-  server->SetResponse(200, PoemPage(kPoem));
+  ProgramState state(Server().host());
+  Server().SetResponse(200, PoemPage(kPoem));
   services.SetEditText("张三"_gbk);
   OnGenerateClicked(services, state);
   services.JoinThreads();
