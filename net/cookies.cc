@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "net/http_text.h"
 #include "text/primitives.h"
 
 namespace cangtou {
@@ -56,6 +57,18 @@ Text RemoveDuplicatePieces(const Text& text, const Text& separator) {
     first = false;
   }
   return Text(std::move(out));
+}
+
+std::vector<Text> SetCookiePairs(const HttpHeaders& headers) {
+  std::vector<Text> pairs;
+  for (const HttpHeader& header : headers) {
+    if (header.name != "Set-Cookie") continue;
+    // Read from the header line as the response reports it.
+    const Text line("Set-Cookie: " + header.value);
+    pairs.push_back(FindText(line, ";") < 1 ? TrimBlanks(ReplaceText(line, "Set-Cookie:", ""))
+                                            : TrimBlanks(TextBetween(line, "Set-Cookie:", ";")));
+  }
+  return pairs;
 }
 
 }  // namespace cangtou

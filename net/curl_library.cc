@@ -23,7 +23,12 @@ const Library* Open() {
                      Bind(module, "curl_easy_setopt", library.easySetopt) &&
                      Bind(module, "curl_easy_perform", library.easyPerform) &&
                      Bind(module, "curl_easy_getinfo", library.easyGetinfo) &&
-                     Bind(module, "curl_easy_strerror", library.easyStrerror);
+                     Bind(module, "curl_easy_strerror", library.easyStrerror) &&
+                     Bind(module, "curl_url", library.urlNew) &&
+                     Bind(module, "curl_url_cleanup", library.urlCleanup) &&
+                     Bind(module, "curl_url_set", library.urlSet) &&
+                     Bind(module, "curl_url_get", library.urlGet) &&
+                     Bind(module, "curl_free", library.freeMemory);
   // curl_global_init is not itself safe to race; the static below runs it once.
   if (!bound || globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
   return &library;  // the module stays open for the life of the process

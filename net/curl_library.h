@@ -14,6 +14,11 @@ struct Library {
   CURLcode (*easyPerform)(CURL*);
   CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...);
   const char* (*easyStrerror)(CURLcode);
+  CURLU* (*urlNew)();
+  void (*urlCleanup)(CURLU*);
+  CURLUcode (*urlSet)(CURLU*, CURLUPart, const char*, unsigned int);
+  CURLUcode (*urlGet)(CURLU*, CURLUPart, char**, unsigned int);
+  void (*freeMemory)(void*);
 };
 
 // The library, loaded and globally initialised once (thread-safe); nullptr

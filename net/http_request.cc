@@ -13,15 +13,12 @@
 namespace cangtou {
 namespace {
 
-constexpr const char* kVerbs[] = {"GET",     "POST",   "HEAD",  "PUT",
-                                  "OPTIONS", "DELETE", "TRACE", "CONNECT"};
-
 // Added in this order when the probe is nowhere in the header text, any case.
 struct DefaultHeader {
   const char* probe;
   const char* line;
   bool withUrl;   // the request URL follows the line
-  bool postOnly;  // only for method 1
+  bool postOnly;  // only for POST
 };
 constexpr DefaultHeader kDefaultHeaders[] = {
     {"Accept:", "Accept: */*", false, false},
@@ -31,17 +28,23 @@ constexpr DefaultHeader kDefaultHeaders[] = {
     {"Content-Type:", "Content-Type: application/x-www-form-urlencoded", false, true},
 };
 
-int TimeoutMilliseconds(int seconds) {
-  if (seconds < 1) return 15000;
-  return seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000;
+// The numbered methods; anything outside 0..7 is GET.
+HttpMethod MethodOf(int method) {
+  return method < 0 || method > 7 ? HttpMethod::kGet : static_cast<HttpMethod>(method);
+}
+
+HttpTimeouts TimeoutsOf(int seconds, const RequestObject* object) {
+  if (seconds == -1) return object != nullptr ? object->timeouts : HttpTimeouts{};
+  const int ms = seconds < 1 ? 15000 : seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000;
+  return {ms, ms, ms, ms};
 }
 
 // Name before the first ":" and value after it, both trimmed; ("", "") without ":".
-std::pair<Text, Text> SplitHeaderLine(const Text& line) {
+HttpHeader SplitHeaderLine(const Text& line) {
   const int colon = FindText(line, ":");
   if (colon < 1) return {};
-  return {TrimBlanks(TextLeft(line, colon - 1)),
-          TrimBlanks(Text(line.view().substr(static_cast<std::size_t>(colon))))};
+  return {TrimBlanks(TextLeft(line, colon - 1)).str(),
+          TrimBlanks(Text(line.view().substr(static_cast<std::size_t>(colon)))).str()};
 }
 
 bool IsAscii(std::string_view s) {
@@ -51,7 +54,7 @@ bool IsAscii(std::string_view s) {
 
 // The header line rule for a text without two-byte characters, where the only
 // blank is the space: the same pair as SplitHeaderLine, with fewer copies.
-std::pair<Text, Text> SplitAsciiHeaderLine(std::string_view line) {
+HttpHeader SplitAsciiHeaderLine(std::string_view line) {
   auto trim = [](std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -59,90 +62,34 @@ std::pair<Text, Text> SplitAsciiHeaderLine(std::string_view line) {
   };
   const std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) return {};
-  return {Text(trim(line.substr(0, colon))), Text(trim(line.substr(colon + 1)))};
+  return {std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))};
 }
 
-// The pairs of the response's Set-Cookie lines, without their attributes.
-Text CollectSetCookies(const Text& responseHeaders) {
-  if (responseHeaders.view().find("Set-Cookie") == std::string_view::npos) return {};
-  std::string collected;
-  for (const Text& line : SplitText(responseHeaders, "\r\n")) {
-    if (TextBefore(line, ": ") != "Set-Cookie") continue;
-    const Text piece = FindText(line, ";") < 1 ? TrimBlanks(ReplaceText(line, "Set-Cookie:", ""))
-                                               : TrimBlanks(TextBetween(line, "Set-Cookie:", ";"));
-    collected += piece.view();
-    collected += "; ";
-  }
-  if (collected.ends_with("; ")) collected.resize(collected.size() - 2);
-  return Text(std::move(collected));
-}
-
-}  // namespace
-
-Bytes HttpRequest(const Text& url, const HttpRequestOptions& options) {
-  // The platform object this stands in for needed its component library
-  // initialised per thread; libcurl needs no such bracket.
-  const int method = options.method < 0 || options.method > 7 ? 0 : options.method;
-  const Text verb = kVerbs[method];
-
-  std::unique_ptr<RequestObject> owned;
-  RequestObject* request = options.requestObject;
-  if (request == nullptr) {
-    owned = RequestObject::Create();
-    if (!owned) return {};
-    request = owned.get();
-  }
-
-  if (options.timeoutSeconds != -1) {
-    const int t = TimeoutMilliseconds(options.timeoutSeconds);
-    request->SetTimeouts(t, t, t, t);
-  }
-  if (!options.proxy.empty()) request->SetProxy(ProxySetting::kNamed, options.proxy);
-  request->Open(verb, url);
-  if (options.noRedirect) request->SetOption(RequestOption::kEnableRedirects, 0);
-  request->SetOption(RequestOption::kSslErrorIgnoreFlags, 0x3300);
-  if (options.allowInvalidCertificates) request->AllowInvalidCertificates(true);
-
+// The header text with the default lines it lacks, names capitalised when asked.
+Text CompleteHeaderText(const Text& url, HttpMethod method, const HttpRequestOptions& options) {
   Text h = options.headers;
   if (options.addDefaultHeaders) {
     for (const DefaultHeader& row : kDefaultHeaders) {
-      if (row.postOnly && method != 1) continue;
+      if (row.postOnly && method != HttpMethod::kPost) continue;
       if (FindText(h, row.probe, 1, true) >= 1) continue;
       h += "\r\n";
       h += row.line;
       if (row.withUrl) h += url;
     }
   }
-  if (options.normaliseNames) h = NormaliseHeaderNames(h);
+  return options.normaliseNames ? NormaliseHeaderNames(h) : h;
+}
 
-  if (!options.proxy.empty() && !options.proxyUser.empty()) {
-    const int target = options.credentialTarget.value_or(1);
-    request->SetCredentials(options.proxyUser, options.proxyPassword, target);
-    if (target == 1) {
-      const Text userPassword = options.proxyUser + ":" + options.proxyPassword;
-      request->SetRequestHeader("Proxy-Authorization",
-                                Text("Basic ") + Base64Encode(TextToBytes(userPassword)));
-    }
-  }
-
-  std::optional<Text> cookies;
-  if (options.cookies != nullptr) {
-    cookies = *options.cookies;
-    if (!cookies->empty() && FindText(*cookies, "Cookie:", 1, true) >= 1) {
-      cookies = ReplaceText(*cookies, "Cookie:", "");
-      *options.cookies = *cookies;
-    }
-    request->SetRequestHeader("Cookie", *cookies);
-  }
-
-  // The connection is kept alive anyway; that header line itself is not sent.
-  auto setLine = [&](const std::pair<Text, Text>& header) {
-    if (header.first == "Connection" && header.second == "keep-alive") return;
-    request->SetRequestHeader(header.first, header.second);
+// Appends the lines of h. One line without CR LF goes as it is; of several,
+// empty ones are skipped, and so is "Connection: keep-alive": the connection
+// is kept alive anyway.
+void AppendHeaderLines(const Text& h, HttpHeaders& headers) {
+  auto append = [&](HttpHeader header) {
+    if (header.name == "Connection" && header.value == "keep-alive") return;
+    headers.push_back(std::move(header));
   };
   if (FindText(h, "\r\n") < 1) {
-    const auto [name, value] = SplitHeaderLine(h);
-    request->SetRequestHeader(name, value);
+    headers.push_back(SplitHeaderLine(h));
   } else if (IsAscii(h.view())) {
     // Without two-byte characters the character-wise split is a plain search.
     std::string_view rest = h.view();
@@ -150,33 +97,119 @@ Bytes HttpRequest(const Text& url, const HttpRequestOptions& options) {
       const std::size_t end = rest.find("\r\n");
       const std::string_view line = rest.substr(0, end);
       rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
-      if (!line.empty()) setLine(SplitAsciiHeaderLine(line));
+      if (!line.empty()) append(SplitAsciiHeaderLine(line));
     }
   } else {
     for (const Text& line : SplitText(h, "\r\n")) {
-      if (!line.empty()) setLine(SplitHeaderLine(line));
+      if (!line.empty()) append(SplitHeaderLine(line));
     }
   }
+}
 
-  if (!options.bodyBytes.empty()) {
-    request->Send(options.bodyBytes);
-  } else {
-    request->Send(options.data);
+// The cookie text as it is sent: without any "Cookie:" in it, any case.
+Text CookieHeaderValue(const Text& cookies) {
+  if (cookies.empty() || FindText(cookies, "Cookie:", 1, true) < 1) return cookies;
+  return ReplaceText(cookies, "Cookie:", "");
+}
+
+Text JoinHeaderLines(const HttpHeaders& headers) {
+  std::string all;
+  for (const HttpHeader& header : headers) {
+    if (!all.empty()) all += "\r\n";
+    all += header.name;
+    all += ": ";
+    all += header.value;
+  }
+  return Text(std::move(all));
+}
+
+Text JoinCookiePairs(const std::vector<Text>& pairs) {
+  std::string joined;
+  for (const Text& pair : pairs) {
+    if (&pair != &pairs.front()) joined += "; ";
+    joined += pair.view();
+  }
+  return Text(std::move(joined));
+}
+
+}  // namespace
+
+std::unique_ptr<RequestObject> RequestObject::Create() {
+  std::unique_ptr<HttpConnection> connection = HttpConnection::Open();
+  if (!connection) return nullptr;
+  auto object = std::make_unique<RequestObject>();
+  object->connection = std::move(connection);
+  return object;
+}
+
+HttpCall HttpRequestCall(const Text& url, const HttpRequestOptions& options) {
+  const RequestObject* object = options.requestObject;
+  HttpCall call{.method = MethodOf(options.method), .url = url.str()};
+  call.timeouts = TimeoutsOf(options.timeoutSeconds, object);
+  call.proxy = !options.proxy.empty() ? options.proxy.str()
+               : object != nullptr    ? object->proxy
+                                      : std::string();
+  call.followRedirects = !options.noRedirect && (object == nullptr || object->followRedirects);
+  call.body = !options.bodyBytes.empty() ? options.bodyBytes.str() : options.data.str();
+
+  HttpHeaders headers;
+  if (!options.proxy.empty() && !options.proxyUser.empty()) {
+    // Credentials for anyone but the server or the proxy are refused.
+    const int target = options.credentialTarget.value_or(1);
+    if (target == 0 || target == 1) {
+      call.credentials = HttpCredentials{options.proxyUser.str(), options.proxyPassword.str(),
+                                         static_cast<CredentialTarget>(target)};
+    }
+    if (target == 1) {
+      const Text userPassword = options.proxyUser + ":" + options.proxyPassword;
+      headers.push_back(
+          {"Proxy-Authorization", "Basic " + Base64Encode(TextToBytes(userPassword)).str()});
+    }
+  }
+  if (options.cookies != nullptr) {
+    headers.push_back({"Cookie", CookieHeaderValue(*options.cookies).str()});
+  }
+  AppendHeaderLines(CompleteHeaderText(url, call.method, options), headers);
+  // The lines a request object refuses are left out; the rest still go.
+  std::erase_if(headers, [](const HttpHeader& header) { return !IsSendable(header); });
+  call.headers = std::move(headers);
+  return call;
+}
+
+Bytes HttpRequest(const Text& url, const HttpRequestOptions& options) {
+  // The platform object this stands in for needed its component library
+  // initialised per thread; libcurl needs no such bracket.
+  std::unique_ptr<RequestObject> owned;
+  RequestObject* object = options.requestObject;
+  if (object == nullptr) {
+    owned = RequestObject::Create();
+    if (!owned) return {};
+    object = owned.get();
+  }
+  const HttpCall call = HttpRequestCall(url, options);
+  // A lent object keeps what this call set on it.
+  object->timeouts = call.timeouts;
+  object->proxy = call.proxy;
+  object->followRedirects = call.followRedirects;
+
+  std::optional<Text> cookies;
+  if (options.cookies != nullptr) {
+    cookies = CookieHeaderValue(*options.cookies);
+    *options.cookies = *cookies;
   }
 
-  Bytes body = request->TakeResponseBody();
-  const Text responseHeaders = request->GetAllResponseHeaders();
-  const int status = request->Status();
-  if (options.responseHeaders != nullptr) *options.responseHeaders = responseHeaders;
-  if (options.status != nullptr) *options.status = status;
+  HttpResponse response = Perform(call, *object->connection);
+  if (options.responseHeaders != nullptr)
+    *options.responseHeaders = JoinHeaderLines(response.headers);
+  if (options.status != nullptr) *options.status = response.status;
 
-  Text newCookies = CollectSetCookies(responseHeaders);
+  Text newCookies = JoinCookiePairs(response.newCookies);
   if (options.mergeCookies && cookies) {
     newCookies = MergeCookies(*cookies, newCookies);
     *options.cookies = newCookies;
   }
   if (options.newCookies != nullptr) *options.newCookies = newCookies;
-  return body;
+  return std::move(response.body);
 }
 
 }  // namespace cangtou

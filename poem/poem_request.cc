@@ -1,5 +1,9 @@
 #include "poem/poem_request.h"
 
+#include <cstdio>
+#include <string_view>
+#include <utility>
+
 #include "net/header_list.h"
 #include "net/http_request.h"
 #include "poem/script_escape.h"
@@ -27,10 +31,22 @@ Text PoemRequestHeaderText(const Text& host) {
 Text FetchPoemPage(const Text& name, const Text& host) {
   // An empty cookie text, given: the request then carries an empty Cookie header.
   Text cookies;
-  const Bytes body =
-      HttpRequest(PoemRequestUrl(name, host),
-                  {.method = 0, .cookies = &cookies, .headers = PoemRequestHeaderText(host)});
-  return BytesToText(body);
+  HttpCall call =
+      HttpRequestCall(PoemRequestUrl(name, host),
+                      {.method = 0, .cookies = &cookies, .headers = PoemRequestHeaderText(host)});
+  call.maxBodyBytes = kMaxPoemPageBytes;
+  HttpResponse response = Perform(call);
+  // The window shows no poem either way; the log tells the two cases apart.
+  if (response.error) {
+    std::fprintf(stderr, "cangtou: no poem service at %s (%s: %s)\n", host.c_str(),
+                 ErrorKindName(response.error.kind).data(), response.error.detail.c_str());
+  } else if (std::string_view page = response.body.view();
+             page.substr(0, page.find('\0')).find("commetcontentNew") == std::string_view::npos) {
+    std::fprintf(stderr, "cangtou: the poem service at %s sent no poem (status %d)\n", host.c_str(),
+                 response.status);
+  }
+  // Moved, not copied: a page near the cap must not cost twice its size.
+  return BytesToText(std::move(response.body));
 }
 
 }  // namespace cangtou

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "text/scan.h"
 
@@ -232,5 +233,7 @@ Bytes ZeroBytes(int n) {
 Bytes TextToBytes(const Text& t) { return Bytes(t.view()); }
 
 Text BytesToText(const Bytes& b) { return Text(b.view()); }
+
+Text BytesToText(Bytes&& b) { return Text(std::move(b).ReleaseString()); }
 
 }  // namespace cangtou

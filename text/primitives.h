@@ -73,5 +73,7 @@ Bytes ZeroBytes(int n);
 Bytes TextToBytes(const Text& t);
 // The bytes up to, not including, the first zero byte.
 Text BytesToText(const Bytes& b);
+// The same, taking b's bytes over instead of copying them.
+Text BytesToText(Bytes&& b);
 
 }  // namespace cangtou

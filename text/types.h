@@ -57,6 +57,8 @@ class Bytes {
   explicit Bytes(std::string_view s) : bytes_(s) {}
 
   const std::string& str() const { return bytes_; }
+  // The bytes handed over, for a caller that keeps them without a copy.
+  [[nodiscard]] std::string ReleaseString() && { return std::move(bytes_); }
   std::string_view view() const { return bytes_; }
   const unsigned char* data() const {
     return reinterpret_cast<const unsigned char*>(bytes_.data());

@@ -16,7 +16,7 @@
 #include <chrono>
 
 #include "app/qt/conversions.h"
-#include "poem/tests/loopback_server.h"
+#include "testsupport/loopback_server.h"
 #include "text/codec.h"
 #include "text/environment.h"
 
@@ -54,7 +54,7 @@ void WaitForWorkers(Program& program) {
 
 TEST(Program, PressTypesTheHeaderAndFourPoemLines) {
   PoemService().ClearRequests();
-  Program program({.poemServiceHost = PoemService().host(), .stepMilliseconds = 2});
+  Program program({.poemServiceHost = PoemService().Host(), .stepMilliseconds = 2});
   program.window().show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&program.window()));
   program.window().edit()->setText(QStringLiteral("张三"));
@@ -79,7 +79,7 @@ TEST(Program, PressTypesTheHeaderAndFourPoemLines) {
 }
 
 TEST(Program, TickedBoxAddsTheScoreAndASecondPressStartsOver) {
-  Program program({.poemServiceHost = PoemService().host(), .stepMilliseconds = 1});
+  Program program({.poemServiceHost = PoemService().Host(), .stepMilliseconds = 1});
   program.window().show();
   program.window().edit()->setText(QStringLiteral("Bob"));
   QTest::mouseClick(program.window().check(), Qt::LeftButton, Qt::KeyboardModifiers(),
@@ -106,7 +106,7 @@ TEST(Program, TickedBoxAddsTheScoreAndASecondPressStartsOver) {
 }
 
 TEST(Program, ChooserListsThePicturesAndDrawsTheChosenOne) {
-  Program program({.poemServiceHost = PoemService().host()});
+  Program program({.poemServiceHost = PoemService().Host()});
   MainWindow& window = program.window();
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -155,7 +155,7 @@ TEST_P(ProgramCloseDeathTest, EndsAtOnceWithCodeZero) {
   EXPECT_EXIT(
       {
         // Real 300 ms steps: the header of a long name alone takes seconds.
-        Program program({.poemServiceHost = PoemService().host()});
+        Program program({.poemServiceHost = PoemService().Host()});
         program.window().show();
         program.window().edit()->setText(QStringLiteral("欧阳长名字很长的一位客人"));
         if (when == "header") {

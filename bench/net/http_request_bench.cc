@@ -19,7 +19,7 @@
 
 #include "net/cookies.h"
 #include "net/http_request.h"
-#include "net/tests/loopback_server.h"
+#include "testsupport/loopback_server.h"
 
 namespace cangtou {
 namespace {

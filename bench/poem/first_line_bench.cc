@@ -10,7 +10,7 @@
 
 #include "app/logic/poem_worker.h"
 #include "app/services.h"
-#include "poem/tests/loopback_server.h"
+#include "testsupport/loopback_server.h"
 #include "text/codec.h"
 
 namespace cangtou {
@@ -80,7 +80,7 @@ void BM_WorkerStartToFirstPoemLine(benchmark::State& bench) {
   testing::LoopbackServer server;
   server.SetResponse(200, ServicePage());
   TimingServices services;
-  ProgramState state(server.host());
+  ProgramState state(server.Host());
   state.SetCurrentHeader("姓名：张三"_gbk);
 
   for (auto _ : bench) {

@@ -6,11 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "poem/tests/loopback_server.h"
-#include "poem/tests/server_environment.h"
+#include "testsupport/server_environment.h"
 #include "text/codec.h"
 
 namespace cangtou {
@@ -84,43 +84,40 @@ TEST_F(FetchPoemPageTest, SendsOneGetWithTheSevenHeadersAnEmptyCookieAndTheRefer
   const std::string page = GbkToUtf8String("<div class='commetcontentNew'>张灯，</div></li>"_gbk);
   Server().SetResponse(200, Utf8ToGbk(page).str());
 
-  EXPECT_EQ(FetchPoemPage("张三"_gbk, Server().host()), Utf8ToGbk(page));
+  EXPECT_EQ(FetchPoemPage("张三"_gbk, Server().Host()), Utf8ToGbk(page));
 
   const RecordedRequest request = OnlyRequest();
   EXPECT_EQ(request.method, "GET");
   EXPECT_EQ(request.target, "/fasong.php?w=%u5F20%u4E09%20&num=7&type=1&yayuntype=3");
   // Each of the seven exactly once (no default doubled), in the list's order.
+  const std::vector<std::string> names = request.HeaderNames();
   std::size_t previous = 0;
   for (const auto& [name, value] : kSevenHeaders) {
     SCOPED_TRACE(name);
-    const std::string expected = name == "Host" ? Server().host().str() : value;
-    std::size_t seen = 0, at = 0;
-    for (std::size_t i = 0; i < request.headers.size(); ++i) {
-      if (request.headers[i].first == name) {
-        ++seen;
-        at = i;
-        EXPECT_EQ(request.headers[i].second, expected);
-      }
-    }
-    EXPECT_EQ(seen, 1u);
+    const std::string expected = name == "Host" ? Server().Host().str() : value;
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 1);
+    EXPECT_EQ(request.Header(name), expected);
+    const auto at =
+        static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
     if (name != "Host") {  // a client may put Host first on the wire
       EXPECT_GE(at, previous);
       previous = at;
     }
   }
-  ASSERT_NE(request.Header("Cookie"), nullptr);
-  EXPECT_EQ(*request.Header("Cookie"), "");
-  ASSERT_NE(request.Header("Referer"), nullptr);
-  EXPECT_EQ(*request.Header("Referer"), PoemRequestUrl("张三"_gbk, Server().host()).str());
+  EXPECT_TRUE(request.HasHeader("Cookie"));
+  EXPECT_EQ(request.Header("Cookie"), "");
+  EXPECT_EQ(request.Header("Referer"), PoemRequestUrl("张三"_gbk, Server().Host()).str());
   EXPECT_EQ(request.body, "");
 }
 
 TEST_F(FetchPoemPageTest, AnErrorStatusBodyIsThePageAndAZeroByteEndsIt) {
   Server().SetResponse(500, std::string("oops\0tail", 9));
-  EXPECT_EQ(FetchPoemPage("x", Server().host()), Text("oops"));
+  EXPECT_EQ(FetchPoemPage("x", Server().Host()), Text("oops"));
 }
 
-TEST_F(FetchPoemPageTest, AnUnreachableServiceGivesAnEmptyPage) {
+// The window shows no poem in every case below but the last; standard error
+// says whether the service could not be reached or sent no poem.
+TEST_F(FetchPoemPageTest, NoServiceAndNoPoemAreToldApartOnStandardError) {
   // A port that was just free: the connection is refused at once.
   const int probe = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -130,9 +127,36 @@ TEST_F(FetchPoemPageTest, AnUnreachableServiceGivesAnEmptyPage) {
   ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
   ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
   close(probe);
-  const Text host("127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+  const Text closed("127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
 
-  EXPECT_EQ(FetchPoemPage("张三"_gbk, host), Text(""));
+  const std::string poem = "<div class='commetcontentNew'>x</div></li>";
+  struct Row {
+    const char* label;
+    bool reachable;
+    std::string body;
+    Text page;
+    const char* logged;  // "" for nothing
+  };
+  const Row rows[] = {
+      {"unreachable", false, "", "", "no poem service at"},
+      {"a page without the poem", true, "<html>busy</html>", "<html>busy</html>", "sent no poem"},
+      {"a body over the cap", true, std::string(kMaxPoemPageBytes + 1, 'a'), "", "too large"},
+      {"a body of the cap", true, std::string(kMaxPoemPageBytes - poem.size(), 'a') + poem,
+       Text(std::string(kMaxPoemPageBytes - poem.size(), 'a') + poem), ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    Server().SetResponse(200, row.body);
+    ::testing::internal::CaptureStderr();
+    const Text page = FetchPoemPage("x", row.reachable ? Server().Host() : closed);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(page == row.page);
+    if (*row.logged == '\0') {
+      EXPECT_EQ(log, "");
+    } else {
+      EXPECT_NE(log.find(row.logged), std::string::npos) << log;
+    }
+  }
 }
 
 }  // namespace

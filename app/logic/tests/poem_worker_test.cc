@@ -6,8 +6,8 @@
 
 #include "app/logic/generate_command.h"
 #include "app/logic/tests/fake_services.h"
-#include "poem/tests/loopback_server.h"
-#include "poem/tests/server_environment.h"
+#include "testsupport/loopback_server.h"
+#include "testsupport/server_environment.h"
 #include "text/codec.h"
 
 namespace cangtou {
@@ -146,7 +146,7 @@ class PoemWorkerTest : public ::testing::Test {
   }
 
   FakeServices services;
-  ProgramState state{Server().host()};
+  ProgramState state{Server().Host()};
 };
 
 TEST_F(PoemWorkerTest, APressEndsWithTheHeaderAndFourLinesAndTheSoundPaused) {
@@ -251,7 +251,7 @@ TEST_F(PoemWorkerTest, NestedPressesEndWithTheNewerHeaderAndOnePoem) {
 
 TEST(PoemWorkerOnThreads, WorkersOnRealThreadsFillTheLabels) {
   FakeServices services(FakeServices::Threads::kReal);
-  ProgramState state(Server().host());
+  ProgramState state(Server().Host());
   Server().SetResponse(200, PoemPage(kPoem));
   services.SetEditText("张三"_gbk);
   OnGenerateClicked(services, state);

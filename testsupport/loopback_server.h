@@ -1,7 +1,9 @@
-// A small HTTP/1.1 server on 127.0.0.1 for the tests and benchmarks of net/.
-// It records every request exactly as it arrived and answers from a script:
-// a status, header lines (repeats allowed), a body, or silence, a trickle, or
-// no Content-Length. Requests to a path without a script get 200 "hello".
+// A small HTTP/1.1 server on 127.0.0.1 for the tests and benchmarks that need
+// a real server: the HTTP client's, the poem fetch's (standing in for the poem
+// service) and the program's. It records every request exactly as it arrived
+// and answers from a script: a status, header lines (repeats allowed), a body,
+// or silence, a trickle, or no Content-Length. Requests to a path without a
+// script get the fallback answer, 200 "hello" unless SetResponse changed it.
 // Acting as a proxy it records absolute URLs alike, and answers a CONNECT with
 // "200 Connection established" and then closes the tunnel.
 #pragma once
@@ -16,6 +18,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "text/types.h"
 
 namespace cangtou::testing {
 
@@ -63,14 +67,20 @@ class LoopbackServer {
   std::string Url(std::string_view path) const;
   // "127.0.0.1:<port>", for use as a proxy.
   std::string Authority() const;
+  // The same as a host for the poem fetch.
+  Text Host() const { return Text(Authority()); }
 
   // The answer for requests whose path (target without query, scheme or
   // host) equals path.
   void Script(const std::string& path, ScriptedResponse response);
+  // The answer for every path without a script.
+  void SetResponse(int status, std::string body);
   std::vector<RecordedRequest> Requests() const;
   // The last request recorded; an empty record when there is none.
   RecordedRequest LastRequest() const;
-  void Clear();  // forgets the records, the scripts and the connection count
+  // Forgets the records, the scripts, the fallback answer and the connection count.
+  void Clear();
+  void ClearRequests();  // forgets the records alone
   int Connections() const { return connections_.load(); }
 
  private:
@@ -89,6 +99,7 @@ class LoopbackServer {
   mutable std::mutex mutex_;
   std::condition_variable stopped_;
   std::map<std::string, ScriptedResponse> scripts_;
+  ScriptedResponse fallback_;
   std::vector<RecordedRequest> requests_;
   struct Worker {
     int fd;

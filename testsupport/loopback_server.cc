@@ -1,4 +1,4 @@
-#include "net/tests/loopback_server.h"
+#include "testsupport/loopback_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,6 +19,9 @@
 
 namespace cangtou::testing {
 namespace {
+
+const ScriptedResponse kHello{
+    .status = 200, .headers = {{"Content-Type", "text/plain"}}, .body = "hello"};
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -135,7 +138,7 @@ std::vector<std::string> RecordedRequest::HeaderNames() const {
 }
 
 LoopbackServer::LoopbackServer(const LoopbackServerOptions& options)
-    : record_(options.record), tls_(options.tls) {
+    : record_(options.record), tls_(options.tls), fallback_(kHello) {
   // A client that hangs up while TLS writes must not end the test program.
   ::signal(SIGPIPE, SIG_IGN);
   if (tls_) tlsContext_ = MakeSelfSignedContext();
@@ -195,11 +198,22 @@ RecordedRequest LoopbackServer::LastRequest() const {
   return requests_.empty() ? RecordedRequest{} : requests_.back();
 }
 
+void LoopbackServer::SetResponse(int status, std::string body) {
+  std::lock_guard lock(mutex_);
+  fallback_ = {.status = status, .headers = {}, .body = std::move(body)};
+}
+
 void LoopbackServer::Clear() {
   std::lock_guard lock(mutex_);
   requests_.clear();
   scripts_.clear();
+  fallback_ = kHello;
   connections_ = 0;
+}
+
+void LoopbackServer::ClearRequests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
 }
 
 bool LoopbackServer::WaitStopped(int ms) {
@@ -243,8 +257,7 @@ void LoopbackServer::AcceptLoop() {
 ScriptedResponse LoopbackServer::ResponseFor(const RecordedRequest& request) const {
   std::lock_guard lock(mutex_);
   const auto it = scripts_.find(PathOf(request.target));
-  if (it != scripts_.end()) return it->second;
-  return {.status = 200, .headers = {{"Content-Type", "text/plain"}}, .body = "hello"};
+  return it != scripts_.end() ? it->second : fallback_;
 }
 
 void LoopbackServer::Serve(int fd, int connection) {
