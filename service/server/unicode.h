@@ -6,16 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "service/core/utf8.h"  // ToUtf8, AppendUtf8
+#include "service/core/utf8.h"  // the UTF-8 decoder and encoder
 
 namespace cangtou::poemsvc {
-
-// Strict UTF-8 to code points; nullopt for any invalid, overlong or surrogate
-// sequence. "" gives "".
-std::optional<std::u32string> FromUtf8(std::string_view s);
-
-// Lenient: each invalid byte becomes U+FFFD.
-std::u32string FromUtf8Lenient(std::string_view s);
 
 // UTF-8 to GBK (GB18030 for characters GBK lacks), as Utf8ToGbk of text/codec.h
 // gives it, invalid bytes becoming "?"; but each character of the basic plane
