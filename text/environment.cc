@@ -19,7 +19,8 @@ std::string ExecutablePath() {
   return path;
 }
 
-// The folder in UTF-8, as the file system spells it; "" for the root.
+}  // namespace
+
 const std::string& RunDirectoryUtf8() {
   static const std::string folder = [] {
     std::string exe = ExecutablePath();
@@ -30,8 +31,6 @@ const std::string& RunDirectoryUtf8() {
   }();
   return folder;
 }
-
-}  // namespace
 
 Text RunDirectory() {
   static const Text folder = Utf8ToGbk(RunDirectoryUtf8());

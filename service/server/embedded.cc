@@ -1,11 +1,11 @@
 #include "service/server/embedded.h"
 
-#include <filesystem>
 #include <optional>
 
 #include "service/core/compose.h"
 #include "service/core/verse_index.h"
 #include "service/server/http_server.h"
+#include "text/environment.h"
 
 namespace cangtou::poemsvc {
 
@@ -58,11 +58,6 @@ ServiceStart StartEmbeddedService(const std::string& indexPath) {
   return StartPoemService({.indexPath = indexPath});
 }
 
-std::string IndexBesideProgram() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "verse.idx";
-  return (exe.parent_path() / "verse.idx").string();
-}
+std::string IndexBesideProgram() { return RunDirectoryUtf8() + "/verse.idx"; }
 
 }  // namespace cangtou::poemsvc
