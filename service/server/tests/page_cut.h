@@ -1,19 +1,12 @@
-// The program's own steps for cutting the poem out of a page, so tests check
-// pages the way the program reads them.
+// The poem lines of a page as the program cuts them (CutPoemLines), in UTF-8
+// for readable assertions.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "text/types.h"
-
 namespace cangtou::poemsvc::testing {
 
-// The first stretch between "commetcontentNew" and "</div></li>", cleaned by
-// the three replacement passes and split at CR LF; GBK lines.
-TextArray CutLikeTheProgram(const Text& page);
-
-// The same lines in UTF-8, for readable assertions.
-std::vector<std::string> CutLinesUtf8(const std::string& gbkPage);
+[[nodiscard]] std::vector<std::string> CutLinesUtf8(const std::string& gbkPage);
 
 }  // namespace cangtou::poemsvc::testing

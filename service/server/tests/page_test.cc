@@ -5,12 +5,9 @@
 #include <regex>
 #include <vector>
 
+#include "poem/poem_page.h"
 #include "service/server/tests/page_cut.h"
 #include "text/codec.h"
-
-#ifdef CANGTOU_HAVE_POEM_CUT
-#include "poem/poem_page.h"
-#endif
 
 namespace cangtou::poemsvc {
 namespace {
@@ -170,20 +167,13 @@ TEST(FormAndStatusPages, HoldNoPoemElement) {
   EXPECT_NE(Utf8(RenderFormPage()).find("action=\"/fasong.php\""), std::string::npos);
 }
 
-#ifdef CANGTOU_HAVE_POEM_CUT
-// The program's own parsing, where the build has it, reads our pages the same.
+// The program's own parsing reads our poem page as four GBK lines.
 TEST(Pages, TheProgramsOwnParsingReadsThem) {
-  const Text pages[] = {RenderPoemPage(U"张三", ZhangSan()), RenderMessagePage("请输入中文名字。"),
-                        RenderFormPage()};
-  for (const Text& page : pages) {
-    EXPECT_EQ(CutPoemLines(page), testing::CutLikeTheProgram(page));
-  }
-  const TextArray lines = CutPoemLines(pages[0]);
+  const TextArray lines = CutPoemLines(RenderPoemPage(U"张三", ZhangSan()));
   ASSERT_EQ(Count(lines), 4);
   EXPECT_EQ(lines[1], "张翰江东去，"_gbk);
   EXPECT_EQ(lines[4], "清泉石上流。"_gbk);
 }
-#endif
 
 }  // namespace
 }  // namespace cangtou::poemsvc
