@@ -1,6 +1,7 @@
 #include "service/server/routes.h"
 
 #include <optional>
+#include <span>
 #include <variant>
 
 #include "service/server/page.h"
@@ -12,9 +13,6 @@ namespace {
 
 constexpr std::string_view kHtml = "text/html; charset=GBK";
 constexpr std::string_view kJson = "application/json; charset=utf-8";
-
-constexpr std::string_view kAskForChineseName = "请输入中文名字。";
-constexpr std::string_view kNameTooLong = "名字请不超过十六个字。";
 
 struct Problem {
   std::string code;     // for the JSON answer
@@ -34,15 +32,17 @@ constexpr Dialect kApi{"name", "num", "type", "rhyme", true, true};
 std::string Missing(std::string_view key) { return "缺少参数 " + std::string(key) + "。"; }
 
 std::optional<int> OneToThree(std::string_view v, bool words,
-                              std::initializer_list<std::string_view> names) {
+                              std::span<const std::string_view> names) {
   if (v == "1" || v == "2" || v == "3") return v[0] - '0';
   if (!words) return std::nullopt;
-  int i = 1;
-  for (std::string_view n : names) {
-    if (v == n) return i;
-    ++i;
-  }
-  return std::nullopt;
+  return WordNumber(v, names);
+}
+
+// What a bad one-to-three value is told: "type 只能是 head、tail、middle 或 1、2、3。".
+std::string OneToThreeOnly(std::string_view key, bool words,
+                           std::span<const std::string_view> names) {
+  return std::string(key) + (words ? " 只能是 " + JoinWords(names, "、", "、") + " 或 1、2、3。"
+                                   : std::string(" 只能是 1、2 或 3。"));
 }
 
 // The checked request, or what is wrong with it. The name is not yet checked
@@ -67,24 +67,16 @@ std::variant<PoemRequest, Problem> ReadRequest(const std::vector<QueryParam>& pa
   const auto type = FindParam(params, d.type);
   if (!type && !d.defaults) return Problem{"missing-type", Missing(d.type)};
   if (type) {
-    const auto t = OneToThree(*type, d.words, {"head", "tail", "middle"});
-    if (!t) {
-      return Problem{"bad-type",
-                     std::string(d.type) + (d.words ? " 只能是 head、tail、middle 或 1、2、3。"
-                                                    : " 只能是 1、2 或 3。")};
-    }
+    const auto t = OneToThree(*type, d.words, kPlacementWords);
+    if (!t) return Problem{"bad-type", OneToThreeOnly(d.type, d.words, kPlacementWords)};
     r.placement = static_cast<Placement>(*t);
   }
 
   const auto rhyme = FindParam(params, d.rhyme);
   if (!rhyme && !d.defaults) return Problem{"missing-rhyme", Missing(d.rhyme)};
   if (rhyme) {
-    const auto t = OneToThree(*rhyme, d.words, {"none", "even", "quatrain"});
-    if (!t) {
-      return Problem{"bad-rhyme",
-                     std::string(d.rhyme) + (d.words ? " 只能是 none、even、quatrain 或 1、2、3。"
-                                                     : " 只能是 1、2 或 3。")};
-    }
+    const auto t = OneToThree(*rhyme, d.words, kRhymeWords);
+    if (!t) return Problem{"bad-rhyme", OneToThreeOnly(d.rhyme, d.words, kRhymeWords)};
     r.rhyme = static_cast<RhymeScheme>(*t);
   }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "service/core/compose.h"
+#include "service/server/request_words.h"
 
 namespace cangtou::poemsvc {
 
@@ -21,9 +22,6 @@ struct Reply {
 // Makes the poem for a checked request; the server passes ComposePoem on its
 // index, tests a hand-made poem. May throw: the route answers 500 then.
 using Composer = std::function<Poem(const PoemRequest&)>;
-
-// The longest name that gets a poem; longer ones get a polite line instead.
-inline constexpr std::size_t kMaxNameCharacters = 16;
 
 // Answers method and request target (path and query, e.g.
 // "/fasong.php?w=%u5F20%u4E09%20&num=7&type=1&yayuntype=3"):

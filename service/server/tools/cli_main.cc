@@ -10,6 +10,7 @@
 #include "service/server/embedded.h"
 #include "service/server/poem_json.h"
 #include "service/server/query.h"
+#include "service/server/request_words.h"
 #include "service/server/routes.h"
 #include "service/server/unicode.h"
 #include "text/codec.h"
@@ -54,15 +55,6 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-std::optional<int> Pick(std::string_view v, std::initializer_list<std::string_view> words) {
-  int i = 1;
-  for (std::string_view w : words) {
-    if (v == w) return i;
-    ++i;
-  }
-  return std::nullopt;
-}
-
 // Parses argv; returns an error message, or "" when args is filled.
 std::string Parse(int argc, char** argv, Args& args) {
   bool haveName = false;
@@ -85,13 +77,13 @@ std::string Parse(int argc, char** argv, Args& args) {
       args.request.lineLength = v[0] - '0';
       args.shaped = true;
     } else if (arg == "--type") {
-      const auto t = Pick(v, {"head", "tail", "middle"});
-      if (!t) return "--type takes head, tail or middle";
+      const auto t = WordNumber(v, kPlacementWords);
+      if (!t) return "--type takes " + JoinWords(kPlacementWords, ", ", " or ");
       args.request.placement = static_cast<Placement>(*t);
       args.shaped = true;
     } else if (arg == "--rhyme") {
-      const auto r = Pick(v, {"none", "even", "quatrain"});
-      if (!r) return "--rhyme takes none, even or quatrain";
+      const auto r = WordNumber(v, kRhymeWords);
+      if (!r) return "--rhyme takes " + JoinWords(kRhymeWords, ", ", " or ");
       args.request.rhyme = static_cast<RhymeScheme>(*r);
       args.shaped = true;
     } else if (arg == "--seed") {
@@ -137,8 +129,8 @@ void PrintPoem(const Poem& poem) {
 
 int Local(Args& args) {
   args.request.name = HanOnly(NameCharacters(args.name));
-  if (args.request.name.empty()) return Fail("请输入中文名字。");
-  if (args.request.name.size() > kMaxNameCharacters) return Fail("名字请不超过十六个字。");
+  if (args.request.name.empty()) return Fail(std::string(kAskForChineseName));
+  if (args.request.name.size() > kMaxNameCharacters) return Fail(std::string(kNameTooLong));
   std::string error;
   const auto index = VerseIndex::Open(args.index, &error);
   if (!index) return Fail("verse index " + args.index + ": " + error);
