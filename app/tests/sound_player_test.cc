@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <thread>
 
 // SDL keeps per-thread state (its error buffer) for every thread that called
@@ -17,13 +16,11 @@ namespace {
 // About 1.6 s of clicks.
 const std::string kTypingSound = CANGTOU_RESOURCES_DIR "/打字声.mp3";
 
-bool Within(std::chrono::milliseconds limit, const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
+// Waits for the end of the playback with no limit of its own: a slow machine
+// (or a sanitizer) only makes the wait longer, and the test program's time-out
+// catches a playback that never ends.
+void WaitUntilFinished(const SoundPlayer& player) {
+  while (player.IsPlaying()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 // On this machine (and in CI) there is no sound device: the player must
@@ -73,20 +70,23 @@ TEST(SoundPlayer, MissingOrBrokenFilePlaysNothing) {
   EXPECT_FALSE(player.IsPaused());
 }
 
+// Output runs at the pace of the audio device (the dummy one included), never
+// faster, so the times below are lower bounds: a slow machine cannot break them.
 TEST(SoundPlayer, CountsPlayThatManyTimes) {
-  SoundPlayer player;
   using std::chrono::milliseconds;
+  SoundPlayer player;
   player.Play(1, kTypingSound);
   EXPECT_TRUE(player.IsPlaying());
-  EXPECT_TRUE(Within(milliseconds(4000), [&] { return !player.IsPlaying(); }));
+  WaitUntilFinished(player);
 
   const auto start = std::chrono::steady_clock::now();
   player.Play(2, kTypingSound);
-  ASSERT_TRUE(Within(milliseconds(7000), [&] { return !player.IsPlaying(); }));
+  WaitUntilFinished(player);
   // Twice through 1.6 s, not once.
   EXPECT_GT(std::chrono::steady_clock::now() - start, milliseconds(2400));
 
-  player.Play(-5, kTypingSound);  // below -1 is endless too
+  // Below -1 is endless too: still playing after more than one pass.
+  player.Play(-5, kTypingSound);
   std::this_thread::sleep_for(milliseconds(1900));
   EXPECT_TRUE(player.IsPlaying());
 }
