@@ -4,6 +4,7 @@
 #include <string>
 
 #include "service/server/unicode.h"
+#include "service/server/verse_readings.h"
 
 namespace cangtou::poemsvc {
 namespace {
@@ -21,11 +22,6 @@ constexpr std::string_view kHead =
     "ul.poem{list-style:none;padding:0;font-size:1.6em;letter-spacing:.1em}\n"
     "ol.credits{color:#555;font-size:.9em}\n"
     "</style>\n";
-
-bool BreaksTheCut(char32_t c) {
-  return c == U'，' || c == U'。' || c == U'<' || c == U'>' || c == U'\'' || c == U'\r' ||
-         c == U'\n' || c == U'&';
-}
 
 std::string Document(std::string_view title, std::string_view body) {
   std::string html(kHead);
@@ -51,6 +47,11 @@ std::string Credit(const PoemLine& line) {
 }
 
 }  // namespace
+
+bool BreaksTheCut(char32_t c) {
+  return c == U'，' || c == U'。' || c == U'<' || c == U'>' || c == U'\'' || c == U'\r' ||
+         c == U'\n' || c == U'&';
+}
 
 std::string HtmlEscape(std::string_view utf8) {
   std::string out;
@@ -80,7 +81,7 @@ std::string HtmlEscape(std::string_view utf8) {
   return out;
 }
 
-Text RenderPoemPage(std::u32string_view name, const Poem& poem) {
+Text RenderPoemPage(std::u32string_view name, const Poem& poem, RhymeScheme rhyme) {
   const std::string nameUtf8 = ToUtf8(name);
   std::string body = "<h1>藏头诗 · " + HtmlEscape(nameUtf8) + "</h1>\n<ul class=\"poem\">\n";
   body += "<li><div class='commetcontentNew'>";
@@ -101,6 +102,7 @@ Text RenderPoemPage(std::u32string_view name, const Poem& poem) {
   body += "</div></li>\n</ul>\n<h2>出处</h2>\n<ol class=\"credits\">\n";
   for (const PoemLine& line : poem.lines) body += Credit(line);
   body += "</ol>\n";
+  body += ReadingsList(poem, rhyme, [](char32_t c) { return !BreaksTheCut(c); });
   if (!poem.rhymeGroup.empty()) body += "<p>韵部：" + HtmlEscape(poem.rhymeGroup) + "</p>\n";
   body += "<p><a href=\"/\">再写一首</a></p>\n";
   return Text(ToGbk(Document("藏头诗 · " + nameUtf8, body)));

@@ -18,9 +18,15 @@ namespace cangtou::poemsvc {
 // The poem page for name: lines separated by <br/>, odd lines ending in "，",
 // even ones and the last in "。", the name's character of each line as
 // <font color=red><b>X</b></font>; then a list crediting every line (poet,
-// dynasty, title, adapted lines marked). Characters that would break the cut
-// (，。<>' and line breaks) are left out of the lines.
-Text RenderPoemPage(std::u32string_view name, const Poem& poem);
+// dynasty, title, adapted lines marked) and the readings the verse decides
+// (verse_readings.h; rhyme is the scheme the poem was composed under).
+// Characters that would break the cut are left out of the lines.
+Text RenderPoemPage(std::u32string_view name, const Poem& poem,
+                    RhymeScheme rhyme = RhymeScheme::kQuatrain);
+
+// Characters that would break the program's cut of the poem: ，。<>'& and
+// line breaks.
+bool BreaksTheCut(char32_t c);
 
 // A page whose poem element holds the single line utf8Line (which should end
 // in "。" and hold no "，"), so the program shows it like a poem; detail, when
