@@ -128,7 +128,9 @@ TEST(Program, ChooserListsThePicturesAndDrawsTheChosenOne) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(), item.center());
   ASSERT_TRUE(WaitFor([&] { return !list->isVisible(); }, 2000));
   EXPECT_EQ(combo->currentIndex(), 1);
-  EXPECT_EQ(window.background().size(), QSize(300, 400));
+  EXPECT_EQ(window.background().size(),
+            DecodeToImage(ReadWholeFile(RunDirectory() + "/背景/竹影.jpg"_gbk)).size());
+  EXPECT_NE(window.background().size(), BuiltInBackground().size());
 
   // The user moves to the next entry: it is loaded and tiled over the window.
   QTest::keyClick(combo, Qt::Key_Down);
