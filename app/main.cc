@@ -1,6 +1,7 @@
 // cangtou: writes an acrostic poem on a name. Start-up: the window system,
-// the program's folder as current directory, the poem service, the window;
-// then the event loop until the window closes.
+// the program's folder as current directory, the poem service (started
+// beside the window system), the window; then the event loop until the
+// window closes.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +14,10 @@
 #include "text/fatal.h"
 
 #ifdef CANGTOU_EMBEDDED_SERVICE
+#include <future>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "service/server/embedded.h"
 #endif
@@ -28,6 +31,22 @@ bool HaveDisplay() {
   }
   return false;
 }
+
+#ifdef CANGTOU_EMBEDDED_SERVICE
+// Our own poem service opens its index and starts listening on a thread of
+// its own while the window system starts; it needs neither the window nor
+// the current directory (the index is found beside the program).
+std::future<cangtou::poemsvc::ServiceStart> StartServiceAside() {
+  auto start = [] {
+    return cangtou::poemsvc::StartEmbeddedService(cangtou::poemsvc::IndexBesideProgram());
+  };
+  try {
+    return std::async(std::launch::async, start);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, start);  // no thread to be had: start it in place
+  }
+}
+#endif
 
 }  // namespace
 
@@ -57,20 +76,26 @@ int main(int argc, char** argv) {
   // Without a display Qt would abort with its own message; a window that
   // cannot be created is our fatal stop.
   if (!HaveDisplay()) RuntimeErrorStop(0, "载入启动窗口失败"_gbk);
-  // The built-in picture decodes while the window system starts.
-  std::future<QImage> background = StartDecodingBuiltInBackground();
-  QApplication app(argc, argv);
-  InstallPlatformHooks();
-  EnterRunDirectory();
 
   // The poem service: CANGTOU_POEM_HOST (host or host:port) when set, else
   // our own service started here on 127.0.0.1. It is never stopped: it ends
   // with the process, like the workers that may be asking it.
   std::optional<Text> poemHost = PoemHostFromEnvironment();
 #ifdef CANGTOU_EMBEDDED_SERVICE
+  std::future<poemsvc::ServiceStart> starting;
+  if (!poemHost) starting = StartServiceAside();
+#endif
+  // The built-in picture decodes while the window system starts.
+  std::future<QImage> background = StartDecodingBuiltInBackground();
+  QApplication app(argc, argv);
+  InstallPlatformHooks();
+  EnterRunDirectory();
+
+#ifdef CANGTOU_EMBEDDED_SERVICE
+  // The service is up (or has said why not) before the window opens.
   std::unique_ptr<poemsvc::PoemService> service;
-  if (!poemHost) {
-    poemsvc::ServiceStart started = poemsvc::StartEmbeddedService(poemsvc::IndexBesideProgram());
+  if (starting.valid()) {
+    poemsvc::ServiceStart started = starting.get();
     if (started.service) {
       poemHost = Utf8ToGbk("127.0.0.1:" + std::to_string(started.service->port()));
       service = std::move(started.service);
