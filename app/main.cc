@@ -2,10 +2,14 @@
 // the program's folder as current directory, the poem service (started
 // beside the window system), the window; then the event loop until the
 // window closes.
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <new>
+#include <system_error>
 
 #include "app/qt/platform_hooks.h"
 #include "app/qt/program.h"
@@ -14,10 +18,8 @@
 #include "text/fatal.h"
 
 #ifdef CANGTOU_EMBEDDED_SERVICE
-#include <future>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "service/server/embedded.h"
 #endif
@@ -30,6 +32,18 @@ bool HaveDisplay() {
     if (value && *value) return true;
   }
   return false;
+}
+
+// Fontconfig reads its configuration and its font caches the first time any
+// font is asked for, which is about a third of this thread's work before the
+// first paint. Nothing of it needs the window system, so it runs on a thread
+// of its own while the window system starts.
+std::future<void> LoadFontConfigurationAside() {
+  try {
+    return std::async(std::launch::async, [] { FcInit(); });
+  } catch (const std::system_error&) {
+    return {};  // no thread to be had: the first font loads it, as usual
+  }
 }
 
 #ifdef CANGTOU_EMBEDDED_SERVICE
@@ -87,9 +101,13 @@ int main(int argc, char** argv) {
 #endif
   // The built-in picture decodes while the window system starts.
   std::future<QImage> background = StartDecodingBuiltInBackground();
+  std::future<void> fonts = LoadFontConfigurationAside();
   QApplication app(argc, argv);
   InstallPlatformHooks();
   EnterRunDirectory();
+  // Before the window asks for its first font, so Qt finds the configuration
+  // loaded rather than loading a second one beside it.
+  if (fonts.valid()) fonts.wait();
 
 #ifdef CANGTOU_EMBEDDED_SERVICE
   // The service is up (or has said why not) before the window opens.
