@@ -48,8 +48,6 @@ Program::Program(ProgramOptions options, std::future<QImage> background)
     RuntimeErrorStop(0, "载入启动窗口失败"_gbk);
   }
 
-  window_->SetBackground(background.get());
-
   QObject::connect(window_->button(), &QPushButton::clicked, window_.get(),
                    [this] { OnGenerateClicked(*services_, state_); });
   // activated: each completed choice, also of the entry already selected;
@@ -59,6 +57,10 @@ Program::Program(ProgramOptions options, std::future<QImage> background)
   QObject::connect(window_.get(), &MainWindow::closed, window_.get(), [this] { EndAfterClose(); });
 
   OnMainWindowCreated(*services_);
+  // The picture is wanted only when the window is first drawn, after this:
+  // waiting for it last lets its decoding overlap the building of the
+  // window and the loading of its fonts.
+  window_->SetBackground(background.get());
 }
 
 void Program::ExitCleanUp() { state_.SetCurrentHeader({}); }

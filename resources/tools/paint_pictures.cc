@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -310,6 +311,100 @@ QImage Bamboo(int width, int height) {
   return image;
 }
 
+// The picture as 256 colours chosen by median cut, each pixel mapped to its
+// nearest with its error diffused to its neighbours (Floyd-Steinberg). An
+// 8-bit palette PNG inflates to a third of the bytes of an RGB one and needs
+// no unfiltering of colour channels, so the program decodes it several times
+// faster; on rice paper the dithering reads as the paper's own grain.
+QImage ToPalette(const QImage& picture) {
+  using Colour = std::array<int, 3>;
+  std::vector<Colour> pixels;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb c = picture.pixel(x, y);
+      pixels.push_back({qRed(c), qGreen(c), qBlue(c)});
+    }
+  struct Box {
+    size_t begin, end;
+  };
+  auto range = [&pixels](const Box& b, int channel) {
+    int lo = 255, hi = 0;
+    for (size_t i = b.begin; i < b.end; ++i) {
+      lo = std::min(lo, pixels[i][channel]);
+      hi = std::max(hi, pixels[i][channel]);
+    }
+    return hi - lo;
+  };
+  std::vector<Box> boxes{{0, pixels.size()}};
+  while (boxes.size() < 256) {
+    // Split the box whose widest channel spread, weighted by its pixels, is largest.
+    size_t pick = 0;
+    double best = -1;
+    int channel = 0;
+    for (size_t b = 0; b < boxes.size(); ++b) {
+      if (boxes[b].end - boxes[b].begin < 2) continue;
+      for (int c = 0; c < 3; ++c) {
+        const double score =
+            range(boxes[b], c) * std::sqrt(static_cast<double>(boxes[b].end - boxes[b].begin));
+        if (score > best) best = score, pick = b, channel = c;
+      }
+    }
+    if (best <= 0) break;
+    Box& box = boxes[pick];
+    auto first = pixels.begin() + static_cast<std::ptrdiff_t>(box.begin);
+    auto last = pixels.begin() + static_cast<std::ptrdiff_t>(box.end);
+    auto middle = first + (last - first) / 2;
+    std::nth_element(first, middle, last,
+                     [channel](const Colour& a, const Colour& b) { return a[channel] < b[channel]; });
+    const size_t split = static_cast<size_t>(middle - pixels.begin());
+    boxes.push_back({split, box.end});
+    boxes[pick].end = split;
+  }
+  QList<QRgb> palette;
+  std::vector<Colour> entries;
+  for (const Box& b : boxes) {
+    double sum[3] = {0, 0, 0};
+    for (size_t i = b.begin; i < b.end; ++i)
+      for (int c = 0; c < 3; ++c) sum[c] += pixels[i][c];
+    const double n = static_cast<double>(b.end - b.begin);
+    Colour mean;
+    for (int c = 0; c < 3; ++c) mean[c] = static_cast<int>(std::lround(sum[c] / n));
+    entries.push_back(mean);
+    palette.push_back(qRgb(mean[0], mean[1], mean[2]));
+  }
+
+  const int w = picture.width();
+  QImage indexed(picture.size(), QImage::Format_Indexed8);
+  indexed.setColorTable(palette);
+  std::vector<std::array<double, 3>> error(static_cast<size_t>(w + 2) * 2, {0, 0, 0});
+  for (int y = 0; y < picture.height(); ++y) {
+    auto* here = &error[static_cast<size_t>(y % 2) * (w + 2) + 1];
+    auto* below = &error[static_cast<size_t>((y + 1) % 2) * (w + 2) + 1];
+    for (int x = -1; x <= w; ++x) below[x] = {0, 0, 0};
+    uchar* row = indexed.scanLine(y);
+    for (int x = 0; x < w; ++x) {
+      const QRgb c = picture.pixel(x, y);
+      const double want[3] = {qRed(c) + here[x][0], qGreen(c) + here[x][1], qBlue(c) + here[x][2]};
+      int nearest = 0;
+      double closest = 1e18;
+      for (size_t i = 0; i < entries.size(); ++i) {
+        double d = 0;
+        for (int k = 0; k < 3; ++k) d += (want[k] - entries[i][k]) * (want[k] - entries[i][k]);
+        if (d < closest) closest = d, nearest = static_cast<int>(i);
+      }
+      row[x] = static_cast<uchar>(nearest);
+      for (int k = 0; k < 3; ++k) {
+        const double e = want[k] - entries[static_cast<size_t>(nearest)][k];
+        here[x + 1][k] += e * 7 / 16;
+        below[x - 1][k] += e * 3 / 16;
+        below[x][k] += e * 5 / 16;
+        below[x + 1][k] += e * 1 / 16;
+      }
+    }
+  }
+  return indexed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -321,7 +416,7 @@ int main(int argc, char** argv) {
     VerticalTitle(p, QPointF(34, 30), QStringLiteral("藏头诗"), 38, QColor(40, 40, 40, 230));
     Seal(p, QRectF(42, 172, 30, 30), QStringLiteral("诗"));
   }
-  bool ok = background.save("background.png", "PNG", 9);
+  bool ok = ToPalette(background).save("background.png", "PNG", 9);
   ok = Landscape(600, 800, true).save(QString::fromUtf8("背景/晚霞.jpg"), "JPG", 88) && ok;
   ok = Bamboo(300, 800).save(QString::fromUtf8("背景/竹影.jpg"), "JPG", 90) && ok;
   ok = Waves(56).save(QString::fromUtf8("背景/波纹.png"), "PNG", 9) && ok;
