@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -66,12 +67,15 @@ INSTANTIATE_TEST_SUITE_P(AllPlaces, PlacementTest,
                                            PlacementCase{"middle7", 7, Placement::kMiddle}),
                          [](const auto& param) { return std::string(param.param.label); });
 
-// Whether the index has a line for c at pos ending as asked (rhyme 0: any).
-bool HasLine(const VerseIndex& index, int length, int pos, char32_t c, int rhyme, Tone tone) {
+// Whether the index has a line for c at pos ending as asked (rhyme 0: any)
+// on none of the rhyme characters `taken` (a rhyme character never comes twice).
+bool HasLine(const VerseIndex& index, int length, int pos, char32_t c, int rhyme, Tone tone,
+             const std::set<std::uint16_t>& taken = {}) {
   for (std::uint32_t p : index.Postings(length, pos, Gbk(index, c))) {
     std::uint16_t buf[7];
     auto codes = index.LineCodes(length, p & format::kLineMask, buf);
-    if ((rhyme == 0 || index.RhymeOf(codes.back()) == rhyme) && index.ToneOf(codes.back()) == tone)
+    if ((rhyme == 0 || index.RhymeOf(codes.back()) == rhyme) &&
+        ToneFits(index.ToneOf(codes.back()), tone) && !taken.contains(codes.back()))
       return true;
   }
   return false;
@@ -101,24 +105,29 @@ TEST(ComposePoem, KeepsTheRhymeSchemeWhereverTheIndexAllows) {
             const bool rhymes = even || (scheme == RhymeScheme::kQuatrain && i == 0);
             const bool oblique = !rhymes && scheme == RhymeScheme::kQuatrain;
             const std::uint16_t end = Gbk(index, poem.lines[i].text.back());
+            // The other rhyming lines' ends: a line may not take them again.
+            std::set<std::uint16_t> taken;
+            for (std::size_t j = 0; j < poem.lines.size(); ++j)
+              if (j != i && (j % 2 == 1 || (scheme == RhymeScheme::kQuatrain && j == 0)))
+                taken.insert(Gbk(index, poem.lines[j].text.back()));
             if (i < name.size()) {
               // A name line keeps the scheme when the index has such a line.
-              if (rhymes && HasLine(index, length, 0, name[i], cls, Tone::kLevel)) {
+              if (rhymes && HasLine(index, length, 0, name[i], cls, Tone::kLevel, taken)) {
                 EXPECT_EQ(index.RhymeOf(end), cls) << "line " << i + 1;
-                EXPECT_EQ(index.ToneOf(end), Tone::kLevel) << "line " << i + 1;
+                EXPECT_TRUE(ToneFits(index.ToneOf(end), Tone::kLevel)) << "line " << i + 1;
                 ++rhymed;
               }
               if (oblique && HasLine(index, length, 0, name[i], 0, Tone::kOblique)) {
-                EXPECT_EQ(index.ToneOf(end), Tone::kOblique) << "line " << i + 1;
+                EXPECT_TRUE(ToneFits(index.ToneOf(end), Tone::kOblique)) << "line " << i + 1;
               }
             } else {
               // Completing lines come from the whole index: always as asked.
               if (rhymes) {
                 EXPECT_EQ(index.RhymeOf(end), cls) << "line " << i + 1;
-                EXPECT_EQ(index.ToneOf(end), Tone::kLevel) << "line " << i + 1;
+                EXPECT_TRUE(ToneFits(index.ToneOf(end), Tone::kLevel)) << "line " << i + 1;
               }
               if (oblique) {
-                EXPECT_EQ(index.ToneOf(end), Tone::kOblique) << "line " << i + 1;
+                EXPECT_TRUE(ToneFits(index.ToneOf(end), Tone::kOblique)) << "line " << i + 1;
               }
             }
           }
@@ -218,9 +227,17 @@ TEST(ComposePoem, FallsBackToTheLastFiveOfASevenCharacterLine) {
   Poem poem = ComposePoem(index, {.name = U"又", .lineLength = 5, .seed = 1});
   SCOPED_TRACE(Show(poem));
   EXPECT_EQ(poem.lines[0].source, LineSource::kTrimmed);
-  EXPECT_EQ(poem.lines[0].text, U"又绿江南岸");
   EXPECT_EQ(poem.lines[0].highlight, 0);
-  EXPECT_EQ(poem.lines[0].author, "测试甲");
+  // The last five characters of a 7-character line with 又 third, credited to it.
+  std::map<std::u32string, std::string> tails;
+  for (std::uint32_t p : index.Postings(7, 2, Gbk(index, U'又'))) {
+    std::uint16_t buf[7];
+    std::u32string t;
+    for (std::uint16_t g : index.LineCodes(7, p & format::kLineMask, buf)) t += index.ToUnicode(g);
+    tails[t.substr(2)] = index.AttributionOf(7, p & format::kLineMask).author;
+  }
+  ASSERT_TRUE(tails.contains(poem.lines[0].text));
+  EXPECT_EQ(poem.lines[0].author, tails[poem.lines[0].text]);
   // A 7-character line is never made by stretching a 5-character one.
   Poem seven = ComposePoem(index, {.name = U"又", .lineLength = 7, .seed = 1});
   EXPECT_NE(seven.lines[0].source, LineSource::kTrimmed);

@@ -28,8 +28,8 @@ TEST_F(BuildTest, BuildsTheFixtureCorpus) {
   ASSERT_TRUE(
       BuildVerseIndex({.corpusDir = FIXTURE_CORPUS, .corpusVersion = "test 1"}, out_, &st, &error))
       << error;
-  EXPECT_EQ(st.files, 2u);
-  EXPECT_EQ(st.poems, 85u);
+  EXPECT_EQ(st.files, 8u);
+  EXPECT_EQ(st.poems, 251u);
   EXPECT_GE(st.droppedNotGbk, 1u);  // the line with U+2000B among them
   EXPECT_GT(st.regulated5, st.lines5 / 2);
   EXPECT_FALSE(fs::exists(out_ + ".tmp"));
