@@ -146,6 +146,9 @@ struct Source {
 // reader's variety is drawn from.
 constexpr std::size_t kCandidates = 6;
 constexpr std::size_t kProbesPerRange = 4;
+// When every probe clashed: look again, this much harder, before giving
+// the rung up (a small range may hold a fitting line the probes missed).
+constexpr std::size_t kProbesWhenScarce = 48;
 constexpr std::size_t kBestShare = 3;
 constexpr int kTopicsBeforeSettling = 3;
 constexpr float kOutsideGb2312Penalty = 0.6f;
@@ -442,48 +445,53 @@ class Composer {
     const Tone putTone = src.put ? index_.ToneOf(src.put) : Tone::kUnknown;
     const Meaning aim = Aim();
     const bool aimed = Dot(aim, aim) > 0;
-    int topicsWithLines = 0;
-    for (int topic : TopicOrder()) {
-      bool any = false;
-      ForEachRange(list, rung, topic, [&](std::span<const std::uint32_t> range) {
-        // The shi come first in each range (lower line numbers).
-        auto shiEnd = std::lower_bound(
-            range.begin(), range.end(), shi,
-            [](std::uint32_t p, std::uint32_t limit) { return (p & fmt::kLineMask) < limit; });
-        if (shiEnd != range.begin())
-          range = range.first(static_cast<std::size_t>(shiEnd - range.begin()));
-        const std::size_t step = std::max<std::size_t>(1, range.size() / kProbesPerRange);
-        const std::size_t start = rng_.Below(range.size());
-        for (std::size_t k = 0; k < kProbesPerRange && k < range.size() && n < kCandidates; ++k) {
-          const std::uint32_t line = range[(start + k * step) % range.size()] & fmt::kLineMask;
-          std::uint16_t buf[7];
-          const auto codes = index_.LineCodes(src.fromLength, line, buf);
-          if (codes.empty()) continue;
-          Chosen c;
-          std::copy(codes.end() - length_, codes.end(), c.codes.begin());
-          const bool sameTone =
-              ToneFits(index_.ToneOf(c.codes[static_cast<std::size_t>(position_)]), putTone);
-          if (src.put) c.codes[static_cast<std::size_t>(position_)] = src.put;
-          if (Clashes(c.codes, slot)) continue;
-          any = true;
-          c.length = length_;
-          c.line = line;
-          c.fromLength = src.fromLength;
-          c.source = src.kind;
-          const bool nameLine = slot < req_.name.size();
-          const std::span<const std::uint16_t> shown(c.codes.data(),
-                                                     static_cast<std::size_t>(length_));
-          c.meaning = LineMeaning(index_, shown, nameLine ? position_ : -1);
-          c.score = aimed ? Cosine(c.meaning, aim) : 0.f;
-          for (int k2 = 0; k2 < length_; ++k2)
-            if (!(nameLine && k2 == position_) && !InGb2312(c.codes[static_cast<std::size_t>(k2)]))
-              c.score -= kOutsideGb2312Penalty;
-          if (src.preferSameTone && !sameTone) c.score -= kOtherTonePenalty;
-          found[n++] = c;
-        }
-      });
-      topicsWithLines += any;
-      if (n == kCandidates || (n > 0 && topicsWithLines >= kTopicsBeforeSettling)) break;
+    const auto order = TopicOrder();
+    for (std::size_t probes : {kProbesPerRange, kProbesWhenScarce}) {
+      int topicsWithLines = 0;
+      for (int topic : order) {
+        bool any = false;
+        ForEachRange(list, rung, topic, [&](std::span<const std::uint32_t> range) {
+          // The shi come first in each range (lower line numbers).
+          auto shiEnd = std::lower_bound(
+              range.begin(), range.end(), shi,
+              [](std::uint32_t p, std::uint32_t limit) { return (p & fmt::kLineMask) < limit; });
+          if (shiEnd != range.begin())
+            range = range.first(static_cast<std::size_t>(shiEnd - range.begin()));
+          const std::size_t step = std::max<std::size_t>(1, range.size() / probes);
+          const std::size_t start = rng_.Below(range.size());
+          for (std::size_t k = 0; k < probes && k < range.size() && n < kCandidates; ++k) {
+            const std::uint32_t line = range[(start + k * step) % range.size()] & fmt::kLineMask;
+            std::uint16_t buf[7];
+            const auto codes = index_.LineCodes(src.fromLength, line, buf);
+            if (codes.empty()) continue;
+            Chosen c;
+            std::copy(codes.end() - length_, codes.end(), c.codes.begin());
+            const bool sameTone =
+                ToneFits(index_.ToneOf(c.codes[static_cast<std::size_t>(position_)]), putTone);
+            if (src.put) c.codes[static_cast<std::size_t>(position_)] = src.put;
+            if (Clashes(c.codes, slot)) continue;
+            any = true;
+            c.length = length_;
+            c.line = line;
+            c.fromLength = src.fromLength;
+            c.source = src.kind;
+            const bool nameLine = slot < req_.name.size();
+            const std::span<const std::uint16_t> shown(c.codes.data(),
+                                                       static_cast<std::size_t>(length_));
+            c.meaning = LineMeaning(index_, shown, nameLine ? position_ : -1);
+            c.score = aimed ? Cosine(c.meaning, aim) : 0.f;
+            for (int k2 = 0; k2 < length_; ++k2)
+              if (!(nameLine && k2 == position_) &&
+                  !InGb2312(c.codes[static_cast<std::size_t>(k2)]))
+                c.score -= kOutsideGb2312Penalty;
+            if (src.preferSameTone && !sameTone) c.score -= kOtherTonePenalty;
+            found[n++] = c;
+          }
+        });
+        topicsWithLines += any;
+        if (n == kCandidates || (n > 0 && topicsWithLines >= kTopicsBeforeSettling)) break;
+      }
+      if (n > 0) break;
     }
     if (n == 0) return false;
     // Best first (a handful: insertion sort).

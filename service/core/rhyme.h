@@ -20,9 +20,11 @@ namespace cangtou::poemsvc {
 enum class Tone { kUnknown = 0, kLevel = 1, kOblique = 2, kEither = 3 };
 
 // Whether a character of tone `have` may stand where `want` is asked
-// (kUnknown asks nothing; an unknown or either-way character fits anywhere).
+// (kUnknown and kEither ask nothing; an unknown or either-way character
+// fits anywhere).
 [[nodiscard]] constexpr bool ToneFits(Tone have, Tone want) {
-  return want == Tone::kUnknown || have == Tone::kUnknown || have == Tone::kEither || have == want;
+  return want == Tone::kUnknown || want == Tone::kEither || have == Tone::kUnknown ||
+         have == Tone::kEither || have == want;
 }
 
 // A character's tone from the corpus's marks: the way it is read in most
