@@ -272,9 +272,6 @@ std::vector<char32_t> WithoutNotes(const std::vector<char32_t>& text) {
   static constexpr std::u32string_view kOpen = U"（([【〔", kClose = U"）)]】〕";
   static constexpr std::u32string_view kRemarks[] = {U"按：", U"案：", U"注：", U"校：",
                                                      U"题：", U"題：", U"原注", U"一作"};
-  std::u32string_view whole(text.data(), text.size());
-  for (auto remark : kRemarks)
-    if (whole.find(remark) != std::u32string_view::npos) return {};
   std::vector<char32_t> out;
   int depth = 0;
   for (char32_t c : text) {
@@ -286,6 +283,9 @@ std::vector<char32_t> WithoutNotes(const std::vector<char32_t>& text) {
       out.push_back(c);
     }
   }
+  const std::u32string_view rest(out.data(), out.size());
+  for (auto remark : kRemarks)
+    if (rest.find(remark) != std::u32string_view::npos) return {};
   return out;
 }
 

@@ -270,8 +270,18 @@ TEST(ComposePoem, AdaptsTheLineOfASameMeaningOrSameSoundCharacterFirst) {
   ASSERT_TRUE(index.Postings(5, 0, Gbk(index, U'她')).empty());
   Poem poem = ComposePoem(index, {.name = U"她", .lineLength = 5, .seed = 4});
   SCOPED_TRACE(Show(poem));
-  EXPECT_EQ(poem.lines[0].text, U"她山多美石");
-  EXPECT_EQ(poem.lines[0].author, "测试戊");
+  // A line of 他 (他山多美石, 他乡临睨极 ...) with 她 put in, credited to it.
+  std::map<std::u32string, std::string> ta;
+  for (std::uint32_t p : index.Postings(5, 0, Gbk(index, U'他'))) {
+    std::uint16_t buf[7];
+    std::u32string t;
+    for (std::uint16_t g : index.LineCodes(5, p & format::kLineMask, buf)) t += index.ToUnicode(g);
+    ta[t.substr(1)] = index.AttributionOf(5, p & format::kLineMask).author;
+  }
+  ASSERT_TRUE(ta.contains(U"山多美石"));
+  EXPECT_EQ(poem.lines[0].text[0], U'她');
+  ASSERT_TRUE(ta.contains(poem.lines[0].text.substr(1)));
+  EXPECT_EQ(poem.lines[0].author, ta[poem.lines[0].text.substr(1)]);
   EXPECT_TRUE(poem.lines[0].adapted);
 
   // 站 has no line; 战 (zhàn) lends one, so only the first character differs.
