@@ -112,6 +112,31 @@ void ForEachRange(std::span<const std::uint32_t> list, const Rung& r, int topic,
   }
 }
 
+// The run of lines, regulated or not, with this end tone and (secondOblique
+// >= 0) this 2nd-character tone, over every topic and rhyme: one range.
+std::span<const std::uint32_t> Run(std::span<const std::uint32_t> list, bool regulated,
+                                   bool obliqueEnd, int secondOblique) {
+  fmt::LineClass lo{.regulated = regulated,
+                    .obliqueEnd = obliqueEnd,
+                    .secondOblique = secondOblique == 1,
+                    .topic = 0,
+                    .rhyme = 0};
+  fmt::LineClass hi = lo;
+  hi.secondOblique = secondOblique != 0;
+  hi.topic = fmt::kTopicCount - 1;
+  hi.rhyme = (1 << fmt::kRhymeBits) - 1;
+  return Range(list, fmt::ClassBits(lo), fmt::ClassBits(hi));
+}
+
+// Calls f(rhyme, weight) for at most kSamples postings spread over a range,
+// each standing for `weight` of them: enough to weigh rhyme classes.
+constexpr std::size_t kSamples = 64;
+template <typename F>
+void SampleRhymes(std::span<const std::uint32_t> range, F f) {
+  const std::size_t step = std::max<std::size_t>(1, range.size() / kSamples);
+  for (std::size_t k = 0; k < range.size(); k += step) f(fmt::ClassOf(range[k]).rhyme, step);
+}
+
 using Codes = std::array<std::uint16_t, 7>;
 
 struct Chosen {
@@ -256,22 +281,12 @@ class Composer {
       std::array<std::uint64_t, kRhymeClassCount + 1> n{};
       std::uint64_t any = 0;
       for (std::uint16_t g : Forms(names_[i])) {
-        // Level-ending lines: two runs per 2nd-character tone, counted on
-        // a spread sample of at most 64 postings each (weights are capped).
-        auto list = index_.Postings(length_, position_, g);
-        for (int sec = 0; sec < 2; ++sec) {
-          const Rung r{-1, 0, sec, 0};
-          for (int topic = 0; topic < fmt::kTopicCount; ++topic) {
-            ForEachRange(list, r, topic, [&](std::span<const std::uint32_t> range) {
-              const std::size_t step = std::max<std::size_t>(1, range.size() / 16);
-              for (std::size_t k = 0; k < range.size(); k += step) {
-                const int cls = fmt::ClassOf(range[k]).rhyme;
-                if (cls > 0 && cls <= kRhymeClassCount) n[static_cast<std::size_t>(cls)] += step;
-                any += step;
-              }
-            });
-          }
-        }
+        const auto list = index_.Postings(length_, position_, g);
+        for (bool regulated : {true, false})
+          SampleRhymes(Run(list, regulated, false, -1), [&](int cls, std::size_t stands) {
+            if (cls > 0 && cls <= kRhymeClassCount) n[static_cast<std::size_t>(cls)] += stands;
+            any += stands;
+          });
       }
       // A character with no level-ending line at all will be adapted
       // whatever the class; it must not flatten the choice for the others.
@@ -330,25 +345,14 @@ class Composer {
         int best = 0;
         for (std::uint16_t g : Forms(names_[i])) {
           const auto list = index_.Postings(length_, position_, g);
-          if (rhyme) {
-            for (int topic = 0; topic < fmt::kTopicCount && best < 2; ++topic)
-              ForEachRange(list, Rung{0, end, second, rhyme}, topic,
-                           [&](std::span<const std::uint32_t>) { best = 2; });
-          }
-          if (best == 0) {
-            // Regulated with this end and 2nd tone, any topic and rhyme: one run per end tone.
-            for (int obl = 0; obl < 2 && best == 0; ++obl) {
-              if (end >= 0 && end != obl) continue;
-              fmt::LineClass lo{.regulated = true,
-                                .obliqueEnd = obl == 1,
-                                .secondOblique = second == 1,
-                                .topic = 0,
-                                .rhyme = 0};
-              fmt::LineClass hi = lo;
-              hi.topic = fmt::kTopicCount - 1;
-              hi.rhyme = (1 << fmt::kRhymeBits) - 1;
-              if (!Range(list, fmt::ClassBits(lo), fmt::ClassBits(hi)).empty()) best = 1;
-            }
+          for (int obl = 0; obl < 2 && best < 2; ++obl) {
+            if (end >= 0 && end != obl) continue;
+            const auto run = Run(list, true, obl == 1, second);
+            if (!run.empty()) best = std::max(best, 1);
+            if (rhyme)
+              SampleRhymes(run, [&](int cls, std::size_t) {
+                if (cls == rhyme) best = 2;
+              });
           }
           if (best == 2) break;
         }
