@@ -169,7 +169,7 @@ struct Source {
 
 // How many candidates a line is chosen among, and how many of the best a
 // reader's variety is drawn from.
-constexpr std::size_t kCandidates = 6;
+constexpr std::size_t kCandidates = 4;
 constexpr std::size_t kProbesPerRange = 4;
 // When every probe clashed: look again, this much harder, before giving
 // the rung up (a small range may hold a fitting line the probes missed).
