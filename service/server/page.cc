@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "service/core/credit.h"
 #include "service/server/unicode.h"
 #include "service/server/verse_readings.h"
 
@@ -40,7 +41,7 @@ std::string Credit(const PoemLine& line) {
   } else {
     s += HtmlEscape(line.author);
     if (!line.dynasty.empty()) s += "〔" + HtmlEscape(line.dynasty) + "〕";
-    if (!line.title.empty()) s += "《" + HtmlEscape(line.title) + "》";
+    if (!line.title.empty()) s += "《" + HtmlEscape(ShownTitle(line.title)) + "》";
   }
   if (line.adapted) s += "（据原句改写）";
   return s + "</li>\n";
@@ -129,6 +130,8 @@ Text RenderFormPage() {
       "<p><label>押韵 <select name=\"yayuntype\"><option value=\"3\">绝句（一二四句押韵）</option>"
       "<option value=\"2\">双句押韵</option><option "
       "value=\"1\">不押韵</option></select></label></p>\n"
+      "<p><label>主题 <input name=\"theme\" maxlength=\"8\" "
+      "placeholder=\"可不填：春、秋月、送别\"></label></p>\n"
       "<p><button type=\"submit\">生成</button></p>\n"
       "</form>\n"
       "<p>诗句取自唐宋诗，每句注明出处。</p>\n";

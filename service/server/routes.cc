@@ -85,6 +85,12 @@ std::variant<PoemRequest, Problem> ReadRequest(const std::vector<QueryParam>& pa
     if (!v) return Problem{"bad-seed", "seed 须是非负整数。"};
     r.seed = *v;
   }
+  // An optional theme the lines lean toward; its Han characters only.
+  if (const auto theme = FindParam(params, "theme")) {
+    const auto v = DecodeQueryValue(*theme);
+    if (!v) return Problem{"bad-theme", "主题的编码有误。"};
+    r.theme = HanOnly(*v).substr(0, kThemeLength);
+  }
   return r;
 }
 

@@ -55,6 +55,7 @@ TEST(Respond, PassesEveryParameterOn) {
     Placement placement;
     RhymeScheme rhyme;
     std::optional<std::uint64_t> seed;
+    std::u32string theme = U"";
   } rows[] = {
       {"/fasong.php?w=%D5%C5&num=5&type=2&yayuntype=1",
        5,
@@ -67,6 +68,25 @@ TEST(Respond, PassesEveryParameterOn) {
       {"/api/poem?name=%u5F20&num=5&type=middle&rhyme=none&seed=9", 5, Placement::kMiddle,
        RhymeScheme::kNone, 9},
       {"/api/poem?name=%u5F20&type=2&rhyme=2", 7, Placement::kTail, RhymeScheme::kEven, {}},
+      // A theme: its Han characters, at most eight, in any of the escapes.
+      {"/fasong.php?w=%D5%C5&num=7&type=1&yayuntype=3&theme=%C7%EF%D4%C2",
+       7,
+       Placement::kHead,
+       RhymeScheme::kQuatrain,
+       {},
+       U"秋月"},
+      {"/api/poem?name=%u5F20&theme=%E9%80%81+%E5%88%AB%21",
+       7,
+       Placement::kHead,
+       RhymeScheme::kQuatrain,
+       {},
+       U"送别"},
+      {"/api/poem?name=%u5F20&theme=%u6625%u590F%u79CB%u51AC%u6625%u590F%u79CB%u51AC%u96EA",
+       7,
+       Placement::kHead,
+       RhymeScheme::kQuatrain,
+       {},
+       U"春夏秋冬春夏秋冬"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.target);
@@ -78,6 +98,7 @@ TEST(Respond, PassesEveryParameterOn) {
     EXPECT_EQ(rec.last->placement, row.placement);
     EXPECT_EQ(rec.last->rhyme, row.rhyme);
     EXPECT_EQ(rec.last->seed, row.seed);
+    EXPECT_EQ(rec.last->theme, row.theme);
   }
 }
 
@@ -147,6 +168,7 @@ TEST(Respond, ApiErrorsAreJsonWithACode) {
       {"/api/poem?name=%u5F20&rhyme=4", "bad-rhyme"},
       {"/api/poem?name=%u5F20&seed=x", "bad-seed"},
       {"/api/poem?name=%ZZ", "bad-escape"},
+      {"/api/poem?name=%u5F20&theme=%Z1", "bad-theme"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.target);
