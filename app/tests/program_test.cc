@@ -128,6 +128,8 @@ TEST(Program, ChooserListsThePicturesAndDrawsTheChosenOne) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(), item.center());
   ASSERT_TRUE(WaitFor([&] { return !list->isVisible(); }, 2000));
   EXPECT_EQ(combo->currentIndex(), 1);
+  // Read and decoded on a worker, then shown.
+  WaitForWorkers(program);
   EXPECT_EQ(window.background().size(), QSize(300, 400));
 
   // The user moves to the next entry: it is loaded and tiled over the window.
@@ -137,6 +139,7 @@ TEST(Program, ChooserListsThePicturesAndDrawsTheChosenOne) {
                           .convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(tile.isNull());
   ASSERT_LT(tile.width(), 300);  // so the window shows it repeated
+  WaitForWorkers(program);
   EXPECT_EQ(window.background().size(), tile.size());
   const QImage shot = window.grab().toImage();
   const QPoint corner(window.width() - 1, window.height() - 1);
