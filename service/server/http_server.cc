@@ -97,10 +97,10 @@ class Session : public std::enable_shared_from_this<Session> {
     started_ = Clock::now();
     if (ec == http::error::end_of_stream) return Close();
     if (ec == http::error::header_limit) {
-      // Nothing of the header was consumed; no line end in what came means the
-      // request line alone is too long.
-      const std::string_view got(static_cast<const char*>(buffer_.data().data()), buffer_.size());
-      const bool lineTooLong = got.find('\n') == std::string_view::npos;
+      // The parser takes the request line first and gives the message its
+      // target then; no target means the line alone did not fit. (What is
+      // left in the buffer cannot tell: the parsed line has left it.)
+      const bool lineTooLong = parser_->get().target().empty();
       return Fail(lineTooLong ? 414 : 431, lineTooLong ? "请求行太长。" : "请求头太大。");
     }
     if (ec == http::error::body_limit) return Fail(413, "请求体太大。");

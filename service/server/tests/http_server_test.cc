@@ -155,6 +155,11 @@ TEST(HttpServer, RejectsOversizeAndMalformedRequests) {
        414},
       {"headers over the limit",
        Request("GET", "/", "X-Filler: " + std::string(9000, 'b') + "\r\n"), 431},
+      // Was 414: the request line had already left the buffer that was looked at.
+      {"one header line over 20 KB",
+       Request("GET", "/", "X-Filler: " + std::string(20000, 'b') + "\r\n"), 431},
+      {"request line over the limit, arriving with its headers",
+       Request("GET", "/" + std::string(20000, 'a'), "X-Filler: b\r\n"), 414},
       {"body over the limit",
        Request("POST", "/fasong.php", "Content-Length: 100000\r\n") + std::string(100, 'c'), 413},
       {"garbage", "NOT HTTP AT ALL\r\n\r\n", 400},
