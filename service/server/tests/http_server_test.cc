@@ -180,6 +180,52 @@ TEST(HttpServer, RejectsOversizeAndMalformedRequests) {
   EXPECT_TRUE(c.Read(kPrompt));
 }
 
+// Any transfer coding but chunked alone was answered 200, and what followed
+// read as the next request: a request smuggled past a proxy that framed the
+// body by the coding.
+TEST(HttpServer, RefusesABodyWhoseEndItCannotTell) {
+  const std::string smuggled = "0\r\n\r\n" + Request("GET", "/favicon.ico");
+  const struct {
+    const char* headers;
+    const char* version;
+  } refused[] = {
+      {"Transfer-Encoding: xchunked\r\n", "HTTP/1.1"},
+      {"Transfer-Encoding: gzip\r\n", "HTTP/1.1"},
+      {"Transfer-Encoding: identity\r\n", "HTTP/1.1"},
+      {"Transfer-Encoding: chunked, identity\r\n", "HTTP/1.1"},
+      {"Transfer-Encoding: gzip, chunked\r\n", "HTTP/1.1"},
+      {"Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n", "HTTP/1.1"},
+      {"Transfer-Encoding: chunked\r\nContent-Length: 5\r\n", "HTTP/1.1"},
+      {"Transfer-Encoding: chunked\r\n", "HTTP/1.0"},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(std::string(row.headers) + row.version);
+    RawClient c(Port());
+    ASSERT_TRUE(c.Send(std::string("POST /fasong.php ") + row.version + "\r\nHost: 127.0.0.1\r\n" +
+                       row.headers + "\r\n" + smuggled));
+    const auto r = c.Read(kPrompt);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    EXPECT_TRUE(c.WaitClosed(kPrompt));
+    EXPECT_FALSE(c.Read(kPrompt)) << "the bytes behind it were answered";
+  }
+
+  // Chunked alone, in any case and with list padding, is read as the body.
+  for (const char* coding : {"chunked", "Chunked", " chunked ,"}) {
+    SCOPED_TRACE(coding);
+    RawClient c(Port());
+    ASSERT_TRUE(c.Send(
+        Request("POST", "/fasong.php", std::string("Transfer-Encoding: ") + coding + "\r\n") +
+        "3\r\na=b\r\n0\r\n\r\n" + Request("GET", "/favicon.ico")));
+    const auto post = c.Read(kPrompt);
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 405);
+    const auto next = c.Read(kPrompt);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 404);
+  }
+}
+
 TEST(HttpServer, IdleAndSlowClientsDoNotHoldUpOthers) {
   std::vector<std::unique_ptr<RawClient>> idle;
   for (int i = 0; i < 50; ++i) {
