@@ -25,11 +25,12 @@ void FillBackgroundList(WindowServices& services);  // folder: PictureFolder()
 // slow to decode, and the window must keep answering meanwhile. A choice made
 // while one loads waits in a single slot, replacing any choice that waited
 // before it, so the last choice is the one that ends up shown and no more
-// than one picture is in memory at once. Must outlive the threads it starts.
+// than one picture is read and decoded at a time. Must outlive the threads
+// it starts.
 class BackgroundLoader {
  public:
-  // Loads path on a thread of services (on the calling thread when none can
-  // be started) and returns at once. A file that cannot be read gives empty
+  // Loads path on a thread of services and returns without waiting for it
+  // (loads it here when no thread can be started). A file that cannot be read gives empty
   // bytes (the plain window colour shows); a file too large to be a picture
   // (over kMaxWholeFileBytes) changes nothing.
   void Load(WindowServices& services, const Text& path);
