@@ -53,7 +53,7 @@ Program::Program(ProgramOptions options, std::future<QImage> background)
   // activated: each completed choice, also of the entry already selected;
   // a selection made by the program raises nothing.
   QObject::connect(window_->combo(), &QComboBox::activated, window_.get(),
-                   [this] { OnBackgroundSelected(*services_); });
+                   [this] { OnBackgroundSelected(*services_, backgrounds_); });
   QObject::connect(window_.get(), &MainWindow::closed, window_.get(), [this] { EndAfterClose(); });
 
   OnMainWindowCreated(*services_);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/logic/background_chooser.h"
 #include "app/logic/program_state.h"
 #include "app/qt/main_window.h"
 #include "app/qt/qt_window_services.h"
@@ -60,6 +61,7 @@ class Program {
   const ProgramOptions options_;
   SoundPlayer sound_;
   ProgramState state_;
+  BackgroundLoader backgrounds_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<QtWindowServices> services_;
 };

@@ -156,8 +156,17 @@ void QtWindowServices::FocusCombo() {
 }
 
 void QtWindowServices::SetBackgroundPicture(const Bytes& picture) {
-  // Decoding needs no widget, so it happens on the calling thread.
-  OnUi([this, image = DecodeToImage(picture)] { window_.SetBackground(image); });
+  // Decoding needs no widget, so it happens on the calling thread (the
+  // chooser's loader runs on a worker).
+  QImage image = DecodeToImage(picture);
+  // Tiles start at the top left corner and the window cannot grow, so of a
+  // picture larger than the window only the window's size ever shows: the
+  // window keeps that much, not a photograph's hundreds of megabytes.
+  if (image.width() > kWindowOuterWidth || image.height() > kWindowOuterHeight) {
+    image = image.copy(0, 0, std::min(image.width(), kWindowOuterWidth),
+                       std::min(image.height(), kWindowOuterHeight));
+  }
+  OnUi([this, image = std::move(image)] { window_.SetBackground(image); });
 }
 
 void QtWindowServices::ProcessEvents() {

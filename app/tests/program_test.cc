@@ -128,6 +128,8 @@ TEST(Program, ChooserListsThePicturesAndDrawsTheChosenOne) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(), item.center());
   ASSERT_TRUE(WaitFor([&] { return !list->isVisible(); }, 2000));
   EXPECT_EQ(combo->currentIndex(), 1);
+  // Read and decoded on a worker, then shown.
+  WaitForWorkers(program);
   EXPECT_EQ(window.background().size(),
             DecodeToImage(ReadWholeFile(RunDirectory() + "/背景/竹影.jpg"_gbk)).size());
   EXPECT_NE(window.background().size(), BuiltInBackground().size());
@@ -139,6 +141,7 @@ TEST(Program, ChooserListsThePicturesAndDrawsTheChosenOne) {
                           .convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(tile.isNull());
   ASSERT_LT(tile.width(), 300);  // so the window shows it repeated
+  WaitForWorkers(program);
   EXPECT_EQ(window.background().size(), tile.size());
   const QImage shot = window.grab().toImage();
   const QPoint corner(window.width() - 1, window.height() - 1);

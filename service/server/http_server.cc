@@ -68,6 +68,38 @@ std::string LoggableTarget(std::string_view target) {
   return s;
 }
 
+// Whether the request says plainly where its body ends. The one transfer
+// coding read here is "chunked", alone; with any other (or chunked not last,
+// or any in HTTP/1.0, or beside a Content-Length) the parser takes the body
+// as empty and would read its bytes as the next request: behind a proxy that
+// frames it otherwise, that smuggles a request in. Such a request gets 400
+// and the connection is closed.
+bool BodyLengthIsKnown(const http::request<http::string_body>& req) {
+  const auto [first, last] = req.equal_range(http::field::transfer_encoding);
+  if (first == last) return true;
+  if (req.version() < 11 || req.count(http::field::content_length) > 0) return false;
+  int codings = 0;
+  for (auto field = first; field != last; ++field) {
+    const std::string_view value(field->value().data(), field->value().size());
+    for (std::size_t start = 0; start <= value.size();) {
+      std::size_t end = value.find(',', start);
+      if (end == std::string_view::npos) end = value.size();
+      std::string_view coding = value.substr(start, end - start);
+      while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t'))
+        coding.remove_prefix(1);
+      while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t'))
+        coding.remove_suffix(1);
+      if (!coding.empty()) {  // a list may hold empty elements
+        if (!beast::iequals(beast::string_view(coding.data(), coding.size()), "chunked"))
+          return false;
+        ++codings;
+      }
+      start = end + 1;
+    }
+  }
+  return codings == 1;
+}
+
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket socket, HttpServer::Impl& server)
@@ -97,10 +129,10 @@ class Session : public std::enable_shared_from_this<Session> {
     started_ = Clock::now();
     if (ec == http::error::end_of_stream) return Close();
     if (ec == http::error::header_limit) {
-      // Nothing of the header was consumed; no line end in what came means the
-      // request line alone is too long.
-      const std::string_view got(static_cast<const char*>(buffer_.data().data()), buffer_.size());
-      const bool lineTooLong = got.find('\n') == std::string_view::npos;
+      // The parser takes the request line first and gives the message its
+      // target then; no target means the line alone did not fit. (What is
+      // left in the buffer cannot tell: the parsed line has left it.)
+      const bool lineTooLong = parser_->get().target().empty();
       return Fail(lineTooLong ? 414 : 431, lineTooLong ? "请求行太长。" : "请求头太大。");
     }
     if (ec == http::error::body_limit) return Fail(413, "请求体太大。");
@@ -111,6 +143,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (ec) return;  // time-out, reset or a half-sent request: nothing to answer
 
     const auto& req = parser_->get();
+    if (!BodyLengthIsKnown(req)) return Fail(400, "请求格式有误。");
     const std::string_view method(req.method_string().data(), req.method_string().size());
     const std::string_view target(req.target().data(), req.target().size());
     const bool head = req.method() == http::verb::head;

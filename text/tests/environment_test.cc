@@ -1,11 +1,13 @@
 #include "text/environment.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "text/codec.h"
 
@@ -61,6 +63,38 @@ TEST_F(ReadWholeFileTest, ReadsAFileLargerThanOneBuffer) {
   const std::string big(300000, 'q');
   Write("big", big);
   EXPECT_EQ(ReadWholeFile(Path("big")).size(), big.size());
+}
+
+// A FIFO once held the reader in open() for good, and a sparse terabyte ended
+// the program when its size was reserved.
+TEST_F(ReadWholeFileTest, FifosDevicesAndHugeFilesGiveEmptyBytesAtOnce) {
+  ASSERT_EQ(::mkfifo((dir_ / "a.png").c_str(), 0600), 0);
+  std::ofstream(dir_ / "sparse.png").close();
+  fs::resize_file(dir_ / "sparse.png", std::uintmax_t{1} << 40);
+  const struct {
+    const char* what;
+    Text path;
+  } rows[] = {
+      {"a FIFO with no writer", Path("a.png")},
+      {"a character device", "/dev/zero"},
+      {"a sparse terabyte", Path("sparse.png")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(ReadWholeFile(row.path), Bytes());
+  }
+  EXPECT_EQ(ReadFileUpTo(Path("sparse.png"), kMaxWholeFileBytes), std::nullopt);
+  EXPECT_EQ(ReadFileUpTo(Path("a.png"), kMaxWholeFileBytes), Bytes());
+}
+
+TEST_F(ReadWholeFileTest, ReadFileUpToTellsTooLargeFromUnreadable) {
+  Write("ten", "0123456789");
+  EXPECT_EQ(ReadFileUpTo(Path("ten"), 10), Bytes(std::string("0123456789")));
+  EXPECT_EQ(ReadFileUpTo(Path("ten"), 9), std::nullopt);
+  EXPECT_EQ(ReadFileUpTo(Path("missing"), 9), Bytes());
+  // /proc files say they are empty: the limit holds while reading too.
+  EXPECT_EQ(ReadFileUpTo("/proc/self/status", 10), std::nullopt);
+  EXPECT_NE(ReadFileUpTo("/proc/self/status", 1 << 20), Bytes());
 }
 
 }  // namespace
