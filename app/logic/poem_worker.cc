@@ -21,8 +21,9 @@ void ShowPoemPage(WindowServices& services, ProgramState& state, ProgramState::T
 
   // Tested once: while a newer press is typing its header, 透明标签1 shows a
   // prefix and a bar, which never equals the header.
+  const Text onScreen = services.LabelText(Label::k1);
   const Text header = state.CurrentHeader();
-  if (services.LabelText(Label::k1) == header) {
+  if (onScreen == header) {
     ShownPoem poem{.name = name, .header = header, .lines = {}, .notes = ReadPoemNotes(page)};
     for (int k = 1; k <= 4 && k <= Count(lines); ++k) poem.lines.push_back(lines[k]);
     // The menu and the labels' notes know the whole poem from the start; a

@@ -14,7 +14,10 @@ void PoemLabel::SetReadings(const QStringList& readings) {
 }
 
 void PoemLabel::paintEvent(QPaintEvent* event) {
-  if (readings_.isEmpty()) {
+  // A text far longer than any line (a runaway page) is drawn plain: no
+  // reading would show beside the few characters that fit.
+  constexpr int kMostDrawnWithReadings = 256;
+  if (readings_.isEmpty() || text().size() > kMostDrawnWithReadings) {
     QLabel::paintEvent(event);
     return;
   }
