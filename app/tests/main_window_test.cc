@@ -329,6 +329,12 @@ TEST(PoemLabel, WithoutReadingsItDrawsExactlyAsAPlainLabel) {
 
   label->SetReadings({});
   EXPECT_EQ(Shot(label), plain);
+
+  // A runaway text is drawn plain even with readings.
+  label->setText(QString(300, QChar(0x770B)));
+  const QImage runaway = Shot(label);
+  label->SetReadings({QStringLiteral("kān")});
+  EXPECT_EQ(Shot(label), runaway);
 }
 
 }  // namespace
