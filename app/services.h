@@ -89,16 +89,17 @@ class WindowServices {
   // Runs body on a new detached thread; false when no thread could be started.
   virtual bool StartThread(std::function<void()> body) = 0;
 
-  // What the poem area's context menu and its labels need.
-  virtual void SetLabelNote(Label label, const LabelNote& note) = 0;
-  virtual void SetClipboardText(const Text& text) = 0;
+  // What the poem area's context menu and its labels need. A window
+  // without them (a benchmark's, say) does nothing and saves nothing.
+  virtual void SetLabelNote(Label /*label*/, const LabelNote& /*note*/) {}
+  virtual void SetClipboardText(const Text& /*text*/) {}
   // Asks where to save a picture, offering suggestedName in the person's
   // pictures folder; "" when they cancel.
-  virtual Text AskSavePicturePath(const Text& suggestedName) = 0;
+  virtual Text AskSavePicturePath(const Text& /*suggestedName*/) { return {}; }
   // The window's client area as it shows, at twice the pixel density, as a
   // PNG file at path; false when it could not be written.
-  virtual bool SaveWindowPicture(const Text& path) = 0;
-  virtual void ShowCredits(const std::vector<CreditRow>& rows) = 0;
+  virtual bool SaveWindowPicture(const Text& /*path*/) { return false; }
+  virtual void ShowCredits(const std::vector<CreditRow>& /*rows*/) {}
 };
 
 }  // namespace cangtou
