@@ -3,6 +3,7 @@
 // drive the same object.
 #pragma once
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -18,6 +19,8 @@ namespace cangtou {
 struct ProgramOptions {
   Text poemServiceHost;                 // a bare host or "host:port"
   std::optional<int> stepMilliseconds;  // every sleep this long instead (tests)
+  // Asked instead of the file dialog where to save a picture (tests).
+  std::function<QString(const QString& suggestedPath)> askSavePath;
 };
 
 // The poem service named by the environment variable CANGTOU_POEM_HOST, or
@@ -58,6 +61,9 @@ class Program {
   [[noreturn]] void EndAfterClose();
 
  private:
+  // The poem area's context menu and click, bound to their handlers.
+  void BindPoemArea();
+
   const ProgramOptions options_;
   SoundPlayer sound_;
   ProgramState state_;

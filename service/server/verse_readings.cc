@@ -37,6 +37,7 @@ constexpr TonedReadings kToned[] = {
     {U'间', {"jiān"}, {"jiàn"}, {}},
     {U'将', {"jiāng"}, {"jiàng"}, {}},
     {U'还', {"huán"}, {}, "huán"},
+    {U'谁', {"shuí"}, {}, "shuí"},
 };
 
 int RhymeClassNamed(std::string_view name) {

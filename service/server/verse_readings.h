@@ -23,7 +23,7 @@ Tone LineEndTone(RhymeScheme rhyme, std::size_t line);
 // rhymeClass (1..14, 0 for none); "" when c is not one of the characters
 // whose verse reading we decide. With an unknown tone only the characters
 // whose classical reading differs from today's most common one get theirs
-// (长 cháng, 还 huán).
+// (长 cháng, 还 huán, 谁 shuí).
 std::string_view VerseReading(char32_t c, Tone tone, int rhymeClass);
 
 // The list that follows the poem element on our pages: <ol class="pinyin"

@@ -37,8 +37,9 @@ TEST(VerseReading, TheToneAndTheRhymeChooseAmongAPolyphonesReadings) {
       {U'行', Tone::kLevel, 0, "xíng"},    {U'行', Tone::kLevel, 10, "háng"},  // rhyming in 唐
       {U'行', Tone::kLevel, 11, "xíng"},                                       // rhyming in 庚
       {U'长', Tone::kUnknown, 0, "cháng"}, {U'长', Tone::kOblique, 0, "zhǎng"},
-      {U'还', Tone::kOblique, 0, ""},  // no oblique reading: left to the program
-      {U'张', Tone::kLevel, 10, ""},   // one reading only
+      {U'谁', Tone::kUnknown, 0, "shuí"},  // the verse's, not today's shéi
+      {U'还', Tone::kOblique, 0, ""},      // no oblique reading: left to the program
+      {U'张', Tone::kLevel, 10, ""},       // one reading only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.c)) + " " +
