@@ -121,7 +121,7 @@ TEST_F(BackgroundChooserTest, AVanishedFileOrNoSelectionSetsEmptyBytes) {
 }
 
 TEST(PictureFolder, IsTheFolderBesideTheProgram) {
-  EXPECT_EQ(PictureFolder(), RunDirectory() + "/背景"_gbk);
+  EXPECT_EQ(PictureFolder(), DataDirectory() + "/背景"_gbk);
 }
 
 }  // namespace
