@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
 #ifdef CANGTOU_EMBEDDED_SERVICE
   std::unique_ptr<poemsvc::PoemService> service;
   if (!poemHost) {
-    poemsvc::ServiceStart started = poemsvc::StartEmbeddedService(poemsvc::IndexBesideProgram());
+    poemsvc::ServiceStart started = poemsvc::StartEmbeddedService(poemsvc::DefaultIndexPath());
     if (started.service) {
       poemHost = Utf8ToGbk("127.0.0.1:" + std::to_string(started.service->port()));
       service = std::move(started.service);

@@ -36,7 +36,8 @@ constexpr std::string_view kUsage =
     "  --rhyme    none, even lines, or the quatrain's lines 1, 2 and 4 (default quatrain)\n"
     "  --seed     the same seed gives the same poem\n"
     "  --json     print the poem as JSON\n"
-    "  --index    verse index (default: verse.idx beside this program)\n"
+    "  --index    verse index (default: verse.idx beside this program,\n"
+    "             or in ../share/cangtou/ when installed)\n"
     "  --host     ask a poem service instead, with the program's own request\n"
     "             (7 characters, head, quatrain) and its own page parsing\n";
 
@@ -45,7 +46,7 @@ struct Args {
   PoemRequest request;
   bool json = false;
   bool shaped = false;  // any of --num/--type/--rhyme/--seed given
-  std::string index = IndexBesideProgram();
+  std::string index = DefaultIndexPath();
   std::optional<std::string> host;
 };
 
