@@ -20,6 +20,10 @@ namespace cangtou::poemsvc {
 // <font color=red><b>X</b></font>; then a list crediting every line (poet,
 // dynasty, title, adapted lines marked). Characters that would break the cut
 // (，。<>' and line breaks) are left out of the lines.
+// Below the credits, the form filled in with the request's name and options
+// (its button 再写一首) and a link to /api/poem with the same name and options.
+Text RenderPoemPage(const PoemRequest& request, const Poem& poem);
+// The same for a request of name with the default options.
 Text RenderPoemPage(std::u32string_view name, const Poem& poem);
 
 // A page whose poem element holds the single line utf8Line (which should end

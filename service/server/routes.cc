@@ -111,7 +111,7 @@ Reply PoemPage(std::string_view query, const Composer& compose) {
   if (request.name.empty()) return Html(200, RenderMessagePage(kAskForChineseName));
   if (request.name.size() > kMaxNameCharacters) return Html(200, RenderMessagePage(kNameTooLong));
   try {
-    return Html(200, RenderPoemPage(request.name, compose(request)));
+    return Html(200, RenderPoemPage(request, compose(request)));
   } catch (const std::exception&) {
     return Html(500, RenderMessagePage("这次没能写成诗。", "服务内部出错，请稍后再试。"));
   }
