@@ -40,11 +40,21 @@ constexpr std::string_view kHead =
     "ol.credits li{margin:.3rem 0}\n"
     "a{color:#8c1c13}\n"
     "a.go{display:inline-flex;align-items:center;min-height:48px;padding:0 .2rem}\n"
+    "a.button{padding:0 1.4rem;margin-right:1rem;border-radius:8px;background:#a3231a;"
+    "color:#fff;font-weight:bold;letter-spacing:.2em;text-decoration:none}\n"
     "code{font-size:1rem;word-break:break-all}\n"
     ".note{color:#54463a}\n"
     "@media (min-width:42rem){main{padding-top:2.5rem}form{grid-template-columns:1fr 1fr 1.5fr}"
     "form .wide{grid-column:1/-1}button{grid-column:1/-1;justify-self:start;width:12rem}}\n"
     "</style>\n";
+
+constexpr bool IsAscii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+static_assert(IsAscii(kHead), "Document copies the head into GBK pages unconverted");
 
 struct Choice {
   const char* value;
@@ -58,7 +68,7 @@ std::string Select(std::string_view label, std::string_view name, const auto& ch
   std::string s = "<label>" + std::string(label) + " <select name=\"" + std::string(name) + "\">";
   for (const Choice& c : choices) {
     s += "<option value=\"" + std::string(c.value) + "\"";
-    if (std::to_string(chosen) == c.value) s += " selected";
+    if (c.value[0] - '0' == chosen) s += " selected";
     s += ">" + std::string(c.label) + "</option>";
   }
   return s + "</select></label>\n";
@@ -66,6 +76,7 @@ std::string Select(std::string_view label, std::string_view name, const auto& ch
 
 // The form asking /fasong.php, filled in with request's name and options.
 std::string Form(const PoemRequest& request, std::string_view button) {
+  // autofocus only on an empty form: a filled one is there to change a choice.
   std::string s = "<form action=\"/fasong.php\" method=\"get\">\n";
   s += "<label class=\"wide\">姓名 <input name=\"w\" maxlength=\"16\" required";
   if (request.name.empty()) {
@@ -82,20 +93,32 @@ std::string Form(const PoemRequest& request, std::string_view button) {
 }
 
 // /api/poem with the same name and options; the name percent-encoded as UTF-8.
-std::string ApiLink(const PoemRequest& request) {
+// The name percent-encoded as UTF-8, which every route reads.
+std::string EscapedName(const PoemRequest& request) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string url = "/api/poem?name=";
+  std::string s;
   for (unsigned char b : ToUtf8(request.name)) {
-    url += '%';
-    url += kHex[b >> 4];
-    url += kHex[b & 15];
+    s += '%';
+    s += kHex[b >> 4];
+    s += kHex[b & 15];
   }
+  return s;
+}
+
+// The query of /fasong.php (and of the form) for request, without a seed.
+std::string PageQuery(const PoemRequest& request) {
+  return "w=" + EscapedName(request) + "&num=" + std::to_string(request.lineLength) +
+         "&type=" + std::to_string(static_cast<int>(request.placement)) +
+         "&yayuntype=" + std::to_string(static_cast<int>(request.rhyme));
+}
+
+// /api/poem with the same name and options.
+std::string ApiLink(const PoemRequest& request) {
   static constexpr const char* kTypeWords[] = {"", "head", "tail", "middle"};
   static constexpr const char* kRhymeWords[] = {"", "none", "even", "quatrain"};
-  url += "&num=" + std::to_string(request.lineLength);
-  url += std::string("&type=") + kTypeWords[static_cast<int>(request.placement)];
-  url += std::string("&rhyme=") + kRhymeWords[static_cast<int>(request.rhyme)];
-  return url;
+  return "/api/poem?name=" + EscapedName(request) + "&num=" + std::to_string(request.lineLength) +
+         "&type=" + kTypeWords[static_cast<int>(request.placement)] +
+         "&rhyme=" + kRhymeWords[static_cast<int>(request.rhyme)];
 }
 
 bool BreaksTheCut(char32_t c) {
@@ -103,14 +126,18 @@ bool BreaksTheCut(char32_t c) {
          c == U'\n' || c == U'&';
 }
 
-std::string Document(std::string_view title, std::string_view body) {
-  std::string html(kHead);
+// The whole page in GBK. The head is ASCII, the same in GBK, and most of the
+// page's bytes: it is copied as it is rather than converted on every answer.
+Text Document(std::string_view title, std::string_view body) {
+  std::string html;
+  html.reserve(kHead.size() + body.size() + body.size() / 2 + 128);
+  html += kHead;
   html += "<title>";
-  html += HtmlEscape(title);
+  html += ToGbk(HtmlEscape(title));
   html += "</title>\n</head>\n<body>\n<main>\n";
-  html += body;
+  html += ToGbk(body);
   html += "</main>\n</body>\n</html>\n";
-  return html;
+  return Text(std::move(html));
 }
 
 std::string Credit(const PoemLine& line) {
@@ -182,11 +209,15 @@ Text RenderPoemPage(const PoemRequest& request, const Poem& poem) {
   for (const PoemLine& line : poem.lines) body += Credit(line);
   body += "</ol>\n";
   if (!poem.rhymeGroup.empty()) body += "<p>韵部：" + HtmlEscape(poem.rhymeGroup) + "</p>\n";
-  body += "<h2>再写一首</h2>\n" + Form(request, "再写一首");
-  const std::string api = ApiLink(request);
-  body += "<p class=\"note\">同一首诗的 JSON：<a class=\"go\" href=\"" + HtmlEscape(api) +
-          "\"><code>" + HtmlEscape(api) + "</code></a></p>\n";
-  return Text(ToGbk(Document("藏头诗 · " + nameUtf8, body)));
+  // Links rather than a second form: a poem page stays small, and 再写一首
+  // is one tap. Both keep the name and the options.
+  const std::string query = HtmlEscape(PageQuery(request));
+  body += "<p class=\"again\"><a class=\"go button\" href=\"/fasong.php?" + query +
+          "\">再写一首</a> <a class=\"go\" href=\"/?" + query + "\">换个名字或写法</a></p>\n";
+  const std::string api = HtmlEscape(ApiLink(request));
+  body += "<p class=\"note\">同一首诗的 JSON：<a class=\"go\" href=\"" + api + "\"><code>" + api +
+          "</code></a></p>\n";
+  return Document("藏头诗 · " + nameUtf8, body);
 }
 
 Text RenderMessagePage(std::string_view utf8Line, std::string_view utf8Detail) {
@@ -195,24 +226,24 @@ Text RenderMessagePage(std::string_view utf8Line, std::string_view utf8Detail) {
   body += "</div></li>\n</ul>\n";
   if (!utf8Detail.empty()) body += "<p>" + HtmlEscape(utf8Detail) + "</p>\n";
   body += "<p><a class=\"go\" href=\"/\">返回</a></p>\n";
-  return Text(ToGbk(Document("藏头诗", body)));
+  return Document("藏头诗", body);
 }
 
-Text RenderFormPage() {
+Text RenderFormPage(const PoemRequest& prefill) {
   std::string body = "<h1>藏头诗</h1>\n";
-  body += Form(PoemRequest{}, "生成");
+  body += Form(prefill, "生成");
   body += "<p>诗句取自唐宋诗，每句注明出处。</p>\n";
   body +=
       "<p class=\"note\">程序接口：<code>GET /api/poem?name=名字</code> "
       "返回 JSON（诗与出处）。</p>\n";
-  return Text(ToGbk(Document("藏头诗", body)));
+  return Document("藏头诗", body);
 }
 
 Text RenderStatusPage(int status, std::string_view utf8Reason) {
   const std::string code = std::to_string(status);
   std::string body = "<h1>" + code + "</h1>\n<p>" + HtmlEscape(utf8Reason) + "</p>\n";
   body += "<p><a class=\"go\" href=\"/\">返回首页</a></p>\n";
-  return Text(ToGbk(Document(code, body)));
+  return Document(code, body);
 }
 
 }  // namespace cangtou::poemsvc

@@ -101,6 +101,17 @@ Reply Json(int status, std::string body) {
   return {status, std::string(kJson), std::move(body), {}};
 }
 
+// The form, filled in when the query is a whole page request (the poem page's
+// link back to it); anything less gives the empty form.
+Reply FormPage(std::string_view query) {
+  const auto read = ReadRequest(SplitQuery(query), kPage);
+  const auto* request = std::get_if<PoemRequest>(&read);
+  if (request && !request->name.empty() && request->name.size() <= kMaxNameCharacters) {
+    return Html(200, RenderFormPage(*request));
+  }
+  return Html(200, RenderFormPage());
+}
+
 Reply PoemPage(std::string_view query, const Composer& compose) {
   const auto read = ReadRequest(SplitQuery(query), kPage);
   if (const auto* p = std::get_if<Problem>(&read)) {
@@ -151,7 +162,7 @@ Reply Respond(std::string_view method, std::string_view target, const Composer& 
     r.allow = "GET, HEAD";
     return r;
   }
-  if (path == "/") return Html(200, RenderFormPage());
+  if (path == "/") return FormPage(query);
   if (path == "/fasong.php") return PoemPage(query, compose);
   return PoemApi(query, compose);
 }
