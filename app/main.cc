@@ -49,10 +49,10 @@ std::future<void> LoadFontConfigurationAside() {
 #ifdef CANGTOU_EMBEDDED_SERVICE
 // Our own poem service opens its index and starts listening on a thread of
 // its own while the window system starts; it needs neither the window nor
-// the current directory (the index is found beside the program).
+// the current directory (the index is found from the program's own folder).
 std::future<cangtou::poemsvc::ServiceStart> StartServiceAside() {
   auto start = [] {
-    return cangtou::poemsvc::StartEmbeddedService(cangtou::poemsvc::IndexBesideProgram());
+    return cangtou::poemsvc::StartEmbeddedService(cangtou::poemsvc::DefaultIndexPath());
   };
   try {
     return std::async(std::launch::async, start);

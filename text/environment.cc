@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 
 #include "text/codec.h"
 
@@ -34,6 +35,27 @@ const std::string& RunDirectoryUtf8() {
 
 Text RunDirectory() {
   static const Text folder = Utf8ToGbk(RunDirectoryUtf8());
+  return folder;
+}
+
+std::string DataDirectoryFor(const std::string& runDirectory) {
+  constexpr std::string_view kBin = "/bin";
+  if (runDirectory.ends_with(kBin)) {
+    const std::string shared =
+        runDirectory.substr(0, runDirectory.size() - kBin.size()) + "/share/cangtou";
+    struct stat st {};
+    if (::stat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return shared;
+  }
+  return runDirectory;
+}
+
+const std::string& DataDirectoryUtf8() {
+  static const std::string folder = DataDirectoryFor(RunDirectoryUtf8());
+  return folder;
+}
+
+Text DataDirectory() {
+  static const Text folder = Utf8ToGbk(DataDirectoryUtf8());
   return folder;
 }
 

@@ -6,7 +6,7 @@
 
 namespace cangtou {
 
-Text PictureFolder() { return RunDirectory() + "/背景"_gbk; }
+Text PictureFolder() { return DataDirectory() + "/背景"_gbk; }
 
 void FillBackgroundList(WindowServices& services, const Text& folder) {
   TextArray names;

@@ -10,7 +10,7 @@
 
 namespace cangtou {
 
-// RunDirectory() + "/背景".
+// DataDirectory() + "/背景": beside the program, or in share/cangtou when installed.
 Text PictureFolder();
 
 // Adds the bare names of folder's *.jpg files, then its *.png files (letters

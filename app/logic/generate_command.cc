@@ -46,7 +46,7 @@ Text BuildHeaderLine(const Text& name, bool ticked, int score) {
   return header;
 }
 
-Text TypingSoundPath() { return RunDirectory() + "/打字声.mp3"_gbk; }
+Text TypingSoundPath() { return DataDirectory() + "/打字声.mp3"_gbk; }
 
 int DrawScore() {
   SeedRandom();

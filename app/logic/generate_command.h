@@ -14,7 +14,7 @@ namespace cangtou {
 // Example: 张三, ticked, 95 -> 姓名：张三【95分】; "", not ticked -> 姓名：.
 Text BuildHeaderLine(const Text& name, bool ticked, int score);
 
-// RunDirectory() + "/打字声.mp3".
+// DataDirectory() + "/打字声.mp3": beside the program, or in share/cangtou when installed.
 Text TypingSoundPath();
 
 // The score of a press: reseeds from the tick count, then 90..100.

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "text/codec.h"
 
@@ -29,6 +31,36 @@ TEST(RunDirectory, EnterMakesItTheCurrentDirectory) {
   ASSERT_TRUE(EnterRunDirectory());
   EXPECT_EQ(fs::current_path().string(), GbkToUtf8String(RunDirectory()));
   fs::current_path(before);
+}
+
+// A build tree has no share/cangtou beside bin/: the files stay beside the program.
+TEST(DataDirectory, IsBesideTheProgramInABuildTree) {
+  EXPECT_EQ(DataDirectory(), RunDirectory());
+  EXPECT_EQ(DataDirectoryUtf8(), GbkToUtf8String(RunDirectory()));
+}
+
+TEST(DataDirectory, InstalledProgramsFindShareCangtou) {
+  const fs::path root = fs::temp_directory_path() / ("cangtou-data-" + std::to_string(::getpid()));
+  fs::create_directories(root / "usr/bin");
+  fs::create_directories(root / "usr/share/cangtou");
+  fs::create_directories(root / "opt/cangtou/bin");  // no share/cangtou beside it
+  fs::create_directories(root / "build/tools");
+  fs::create_directories(root / "build/share/cangtou");  // not a bin folder
+  struct Case {
+    std::string run, expected;
+  };
+  const std::string r = root.string();
+  for (const Case& c : std::vector<Case>{
+           {r + "/usr/bin", r + "/usr/share/cangtou"},
+           {r + "/opt/cangtou/bin", r + "/opt/cangtou/bin"},
+           {r + "/build/tools", r + "/build/tools"},
+           {r + "/missing/bin", r + "/missing/bin"},
+           {"", ""},
+       }) {
+    SCOPED_TRACE(c.run);
+    EXPECT_EQ(DataDirectoryFor(c.run), c.expected);
+  }
+  fs::remove_all(root);
 }
 
 class ReadWholeFileTest : public ::testing::Test {

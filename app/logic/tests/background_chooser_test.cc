@@ -177,7 +177,7 @@ TEST_F(BackgroundChooserTest, AFifoShowsThePlainColourAHugeFileChangesNothing) {
 }
 
 TEST(PictureFolder, IsTheFolderBesideTheProgram) {
-  EXPECT_EQ(PictureFolder(), RunDirectory() + "/背景"_gbk);
+  EXPECT_EQ(PictureFolder(), DataDirectory() + "/背景"_gbk);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST_F(GenerateCommandTest, EmptiesAllFiveLabelsThenStartsTheLoopingSound) {
   EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 6),
             (std::vector<std::string>{"label1=", "label2=", "label3=", "label4=", "label5=",
                                       "play -1 " + GbkToUtf8String(TypingSoundPath())}));
-  EXPECT_EQ(TypingSoundPath(), RunDirectory() + "/打字声.mp3"_gbk);
+  EXPECT_EQ(TypingSoundPath(), DataDirectory() + "/打字声.mp3"_gbk);
   for (Label label : {Label::k2, Label::k3, Label::k4, Label::k5}) {
     EXPECT_EQ(services.LabelText(label), Text(""));
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -294,6 +295,62 @@ TEST(HttpServer, StartFailsCleanlyAndStopClosesEverything) {
   server->Stop();
   EXPECT_TRUE(open.WaitClosed(kPrompt));
   EXPECT_FALSE(RawClient(port).connected());
+}
+
+// A graceful stop: the request being answered when the drain begins is
+// answered in full, an idle keep-alive connection is closed at once, nobody
+// new gets in, and Drain reports that nothing was cut.
+TEST(HttpServer, DrainAnswersTheRequestInFlightAndClosesIdleConnections) {
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  ServiceMetrics metrics;
+  std::string error;
+  auto server = HttpServer::Start(
+      // Two loops: connections go to them in turn, so the idle one (first) is
+      // on the loop that also accepts, and the held handler blocks the other.
+      {.threads = 2, .readDeadline = 60s, .metrics = &metrics},
+      [&](std::string_view method, std::string_view target) {
+        if (target == "/slow") {
+          entered.set_value();
+          released.wait();
+        }
+        return Respond(method, target, testing::FakePoem);
+      },
+      &error);
+  ASSERT_TRUE(server) << error;
+
+  RawClient idle(server->port());
+  ASSERT_TRUE(idle.Send(Request("GET", "/")));
+  ASSERT_TRUE(idle.Read(kPrompt));
+
+  RawClient busy(server->port());
+  ASSERT_TRUE(busy.Send(Request("GET", "/slow")));
+  entered.get_future().wait();
+  EXPECT_EQ(metrics.openConnections, 2);
+
+  auto drained = std::async(std::launch::async, [&] { return server->Drain(60s); });
+  EXPECT_TRUE(idle.WaitClosed(kReadDeadline * 5));
+  release.set_value();
+  const auto r = busy.Read(kReadDeadline * 5);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 404);  // /slow is no route: what matters is that it is answered
+  EXPECT_EQ(r->headers.at("connection"), "close");
+  EXPECT_TRUE(busy.WaitClosed(kReadDeadline * 5));
+  EXPECT_TRUE(drained.get());
+  EXPECT_EQ(metrics.openConnections, 0);
+  EXPECT_FALSE(RawClient(server->port()).connected());
+  server->Stop();
+}
+
+// Drain with nothing open returns at once; Stop after it is harmless.
+TEST(HttpServer, DrainWithoutConnectionsReturnsTrue) {
+  std::string error;
+  auto server = HttpServer::Start(
+      {}, [](std::string_view m, std::string_view t) { return Respond(m, t, testing::FakePoem); },
+      &error);
+  ASSERT_TRUE(server) << error;
+  EXPECT_TRUE(server->Drain(60s));
+  server->Stop();
 }
 
 }  // namespace

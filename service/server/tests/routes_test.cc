@@ -10,6 +10,7 @@
 #include "service/server/tests/fake_composer.h"
 #include "service/server/tests/page_cut.h"
 #include "service/server/unicode.h"
+#include "text/codec.h"
 
 namespace cangtou::poemsvc {
 namespace {
@@ -209,6 +210,29 @@ TEST(Respond, PathsAndMethods) {
     EXPECT_EQ(r.status, row.status);
     EXPECT_EQ(r.allow, row.status == 405 ? "GET, HEAD" : "");
     EXPECT_FALSE(r.body.empty());
+  }
+}
+
+// The poem page links back to the form with its own query: the form comes
+// back filled in; anything short of a whole request gives the empty form.
+TEST(Respond, TheFormIsFilledInFromAWholePageQuery) {
+  const struct {
+    const char* target;
+    const char* has;
+  } rows[] = {
+      {"/?w=%E5%BC%A0%E4%B8%89&num=5&type=2&yayuntype=1", "value=\"张三\""},
+      {"/?w=%u5F20&num=7&type=3&yayuntype=2", "value=\"张\""},
+      {"/?w=%E5%BC%A0", "autofocus"},                     // options missing
+      {"/?w=Li&num=7&type=1&yayuntype=3", "autofocus"},   // no Han character
+      {"/?w=%G1&num=7&type=1&yayuntype=3", "autofocus"},  // a bad escape
+      {"/", "autofocus"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.target);
+    const Reply r = Respond("GET", row.target, FakePoem);
+    EXPECT_EQ(r.status, 200);
+    const std::string page = GbkToUtf8String(Text(r.body));
+    EXPECT_NE(page.find(row.has), std::string::npos);
   }
 }
 

@@ -39,7 +39,8 @@ constexpr std::string_view kUsage =
     "  --seed     the same seed gives the same poem\n"
     "  --theme    a word or a few characters the lines lean toward (春, 秋月, 送别)\n"
     "  --json     print the poem as JSON\n"
-    "  --index    verse index (default: verse.idx beside this program)\n"
+    "  --index    verse index (default: verse.idx beside this program,\n"
+    "             or in ../share/cangtou/ when installed)\n"
     "  --host     ask a poem service instead, with the program's own request\n"
     "             (7 characters, head, quatrain) and its own page parsing\n";
 
@@ -49,7 +50,7 @@ struct Args {
   bool json = false;
   bool shaped = false;  // any of --num/--type/--rhyme/--seed/--theme given
   std::string theme;
-  std::string index = IndexBesideProgram();
+  std::string index = DefaultIndexPath();
   std::optional<std::string> host;
 };
 
