@@ -190,7 +190,7 @@ class ProgramMenuTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folder.isValid());
     program =
-        std::make_unique<Program>(ProgramOptions{.poemServiceHost = NotedService().host(),
+        std::make_unique<Program>(ProgramOptions{.poemServiceHost = NotedService().Host(),
                                                  .stepMilliseconds = 1,
                                                  .askSavePath = [this](const QString& suggested) {
                                                    suggestedPath = suggested;
@@ -309,7 +309,7 @@ TEST_F(ProgramMenuTest, PinyinGoesAboveEveryCharacterTheServicesReadingFirst) {
 // A click on the poem while it types: the rest appears at once. The steps
 // are long enough (3 s) that the poem could not finish in the wait otherwise.
 TEST(Program, AClickOnThePoemFinishesTheTypingAtOnce) {
-  Program program({.poemServiceHost = PoemService().host(), .stepMilliseconds = 3000});
+  Program program({.poemServiceHost = PoemService().Host(), .stepMilliseconds = 3000});
   program.window().show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&program.window()));
   program.window().edit()->setText(QStringLiteral("张三"));

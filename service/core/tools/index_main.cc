@@ -157,20 +157,6 @@ int Coverage(const char* path) {
   return 0;
 }
 
-std::u32string FromUtf8(std::string_view s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const int n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    char32_t cp = n == 1 ? c : c & (0xFF >> (n + 1));
-    for (int k = 1; k < n && i + static_cast<std::size_t>(k) < s.size(); ++k)
-      cp = cp << 6 | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
-    out.push_back(cp);
-    i += static_cast<std::size_t>(n);
-  }
-  return out;
-}
-
 int Try(int argc, char** argv) {
   std::string error;
   auto index = VerseIndex::Open(argv[2], &error);
@@ -178,7 +164,7 @@ int Try(int argc, char** argv) {
     std::fprintf(stderr, "cangtou-index: %s\n", error.c_str());
     return 1;
   }
-  PoemRequest req{.name = FromUtf8(argv[3])};
+  PoemRequest req{.name = FromUtf8Lenient(argv[3])};
   for (int i = 4; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "5" || a == "7")
@@ -196,7 +182,7 @@ int Try(int argc, char** argv) {
     else if (a == "quatrain")
       req.rhyme = RhymeScheme::kQuatrain;
     else if (a.starts_with("theme="))
-      req.theme = FromUtf8(a.substr(6));
+      req.theme = FromUtf8Lenient(a.substr(6));
     else
       req.seed = std::stoull(std::string(a));
   }

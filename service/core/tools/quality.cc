@@ -76,25 +76,11 @@ std::vector<std::u32string> RareNames(const VerseIndex& index, int count) {
   return out;
 }
 
-std::u32string FromUtf8(std::string_view s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const int n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    char32_t cp = n == 1 ? c : c & (0xFF >> (n + 1));
-    for (int k = 1; k < n && i + static_cast<std::size_t>(k) < s.size(); ++k)
-      cp = cp << 6 | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
-    out.push_back(cp);
-    i += static_cast<std::size_t>(n);
-  }
-  return out;
-}
-
 std::vector<std::u32string> NamesFromFile(const char* path) {
   std::ifstream in(path);
   std::vector<std::u32string> out;
   for (std::string line; std::getline(in, line);) {
-    std::u32string name = FromUtf8(line);
+    std::u32string name = FromUtf8Lenient(line);
     std::erase_if(name, [](char32_t c) { return c < 0x3400; });
     if (!name.empty()) out.push_back(name);
   }
@@ -218,10 +204,10 @@ int Score(const VerseIndex& index, const char* path) {
     const auto tab = row.find('\t');
     if (tab == std::string::npos || row.size() < 3) continue;
     const int length = row[0] - '0';
-    const std::u32string name = FromUtf8(row.substr(2, tab - 2));
+    const std::u32string name = FromUtf8Lenient(row.substr(2, tab - 2));
     std::vector<std::u32string> lines;
     std::u32string cur;
-    for (char32_t c : FromUtf8(row.substr(tab + 1))) {
+    for (char32_t c : FromUtf8Lenient(row.substr(tab + 1))) {
       if (c == U' ') {
         if (!cur.empty()) lines.push_back(cur);
         cur.clear();
@@ -328,7 +314,7 @@ int RunQuality(int argc, char** argv) {
     else if (a == "--print")
       printTo = argv[i + 1];
     else if (a == "--theme")
-      theme = FromUtf8(argv[i + 1]);
+      theme = FromUtf8Lenient(argv[i + 1]);
   }
   struct Set {
     const char* label;
