@@ -66,7 +66,8 @@ try:
                  "usr/share/icons/hicolor/48x48/apps/cangtou.png",
                  "usr/share/icons/hicolor/scalable/apps/cangtou.svg",
                  "usr/lib/systemd/system/cangtou-poemd.service",
-                 "usr/share/doc/cangtou/copyright"):
+                 "usr/share/doc/cangtou/copyright",
+                 "usr/share/man/man1/cangtou-poemd.1.gz"):
         if not os.path.isfile(os.path.join(root, path)):
             fail(f"the package lacks {path}")
     if not glob.glob(os.path.join(root, "usr/share/cangtou/背景/*.png")):
