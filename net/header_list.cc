@@ -85,7 +85,7 @@ Text HeaderList::ToJsonText() const {
 }
 
 Text HeaderList::EscapeQuotes(const Text& text) {
-  return ReplaceMany(text, {}, {.find = "\"", .replacement = "\\\""});
+  return ReplaceMany(text, {}, {{.find = "\"", .replacement = "\\\""}});
 }
 
 Text HeaderList::StripAffix(Text& text, const Text& affix) {

@@ -52,16 +52,16 @@ class HeaderList {
 };
 
 // The text left of the first separator; "" when it does not occur.
-Text TextBefore(const Text& text, const Text& separator);
+[[nodiscard]] Text TextBefore(const Text& text, const Text& separator);
 // The text right of the last separator; "" when it does not occur.
-Text TextAfter(const Text& text, const Text& separator);
+[[nodiscard]] Text TextAfter(const Text& text, const Text& separator);
 
 // Percent-encodes every byte as %XX (upper-case hex), except, with keepSafe,
 // "-", ".", digits and ASCII letters. With toUtf8 the UTF-8 form of text is
 // encoded: "中" gives %D6%D0, or %E4%B8%AD with toUtf8. "" gives "".
-Text UrlEncode(const Text& text, bool keepSafe, bool toUtf8);
+[[nodiscard]] Text UrlEncode(const Text& text, bool keepSafe, bool toUtf8);
 
 // The UTF-8 bytes of a GBK text; bytes that are not valid GBK become U+FFFD.
-Text GbkToUtf8(const Text& text);
+[[nodiscard]] Text GbkToUtf8(const Text& text);
 
 }  // namespace cangtou

@@ -11,15 +11,15 @@ namespace cangtou {
 // upper-cased when it is an ASCII letter; the rest of the line stays.
 // "content-type: text/plain\r\n\r\nbad" gives "Content-Type: text/plain";
 // no line kept gives "".
-Text NormaliseHeaderNames(const Text& text);
+[[nodiscard]] Text NormaliseHeaderNames(const Text& text);
 
 // The text between the first startMarker and the first endMarker after it;
 // "" when either is missing. "#引号" in a marker stands for a double quote.
 // TextBetween("Set-Cookie: x=1;y", "Set-Cookie:", ";") gives " x=1".
-Text TextBetween(const Text& text, const Text& startMarker, const Text& endMarker);
+[[nodiscard]] Text TextBetween(const Text& text, const Text& startMarker, const Text& endMarker);
 
 // Base64 with the standard alphabet and "=" padding, no line breaks (RFC 4648
 // section 4). "foobar" gives "Zm9vYmFy"; empty data gives "".
-Text Base64Encode(const Bytes& data);
+[[nodiscard]] Text Base64Encode(const Bytes& data);
 
 }  // namespace cangtou

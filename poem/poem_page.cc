@@ -18,10 +18,11 @@ TextArray CutPoemLines(const Text& page) {
   if (element) {
     // Three passes, in this order: the ">" pass must come after the markup
     // pass, and the "<br/" left behind only exists once ">" is gone.
-    poem = ReplaceMany(*element, {}, {"'", ""}, {"<font color=red>", ""}, {"<b>", ""}, {"</b>", ""},
-                       {"</font>", ""});
-    poem = ReplaceMany(poem, {}, {">", ""}, {"<br/", ""});
-    poem = ReplaceMany(poem, {}, {"，"_gbk, "，\r\n"_gbk}, {"。"_gbk, "。\r\n"_gbk});
+    poem = ReplaceMany(
+        *element, {},
+        {{"'", ""}, {"<font color=red>", ""}, {"<b>", ""}, {"</b>", ""}, {"</font>", ""}});
+    poem = ReplaceMany(poem, {}, {{">", ""}, {"<br/", ""}});
+    poem = ReplaceMany(poem, {}, {{"，"_gbk, "，\r\n"_gbk}, {"。"_gbk, "。\r\n"_gbk}});
   }
   return SplitText(poem, "\r\n");
 }

@@ -36,6 +36,14 @@ class ServerEnvironment : public ::testing::Environment {
   static inline std::unique_ptr<LoopbackServer> other_;
 };
 
+// A fixture over ServerEnvironment: each test starts with both servers cleared.
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ServerEnvironment::Reset(); }
+  static LoopbackServer& server() { return ServerEnvironment::Main(); }
+  static LoopbackServer& other() { return ServerEnvironment::Other(); }
+};
+
 // One stand-in poem service.
 class PoemServerEnvironment : public ::testing::Environment {
  public:

@@ -14,13 +14,13 @@
 namespace cangtou {
 
 // UTF-8 to GBK. Invalid UTF-8 bytes become "?"; never throws.
-Text Utf8ToGbk(std::string_view utf8);
+[[nodiscard]] Text Utf8ToGbk(std::string_view utf8);
 // GBK to UTF-8. Bytes that are not valid GBK become U+FFFD; never throws.
-std::string GbkToUtf8String(const Text& gbk);
+[[nodiscard]] std::string GbkToUtf8String(const Text& gbk);
 // GBK to UTF-16 code units (what a script engine would see); invalid bytes become U+FFFD.
 std::u16string GbkToUtf16(const Text& gbk);
 // UTF-16 to GBK; unpaired surrogates become "?".
-Text Utf16ToGbk(std::u16string_view utf16);
+[[nodiscard]] Text Utf16ToGbk(std::u16string_view utf16);
 
 inline namespace literals {
 // "姓名："_gbk: a UTF-8 source literal as a GBK Text.

@@ -61,9 +61,8 @@ std::optional<Text> ExtractFirstBetween(const Text& text, const Text& startMarke
   return first;
 }
 
-Text ReplaceMany(const Text& text, const ReplaceManyOptions& options, const ReplacePair& pair1,
-                 const ReplacePair& pair2, const ReplacePair& pair3, const ReplacePair& pair4,
-                 const ReplacePair& pair5) {
+Text ReplacePairsInOrder(const Text& text, const ReplaceManyOptions& options,
+                         std::span<const ReplacePair> pairs) {
   const ReplaceOptions each{.start = options.startPosition == 0 ? 1 : options.startPosition,
                             .count = options.count,
                             .matchCase = options.caseSensitive};
@@ -71,11 +70,11 @@ Text ReplaceMany(const Text& text, const ReplaceManyOptions& options, const Repl
   // fresh memory for every pair, and a pair that changes nothing copies nothing.
   std::string buffers[2];
   int current = -1;  // which buffer holds the working text; -1: still the input
-  for (const ReplacePair* pair : {&pair1, &pair2, &pair3, &pair4, &pair5}) {
-    if (pair->find.empty()) continue;
+  for (const ReplacePair& pair : pairs.first(std::min(pairs.size(), kMaxReplacePairs))) {
+    if (pair.find.empty()) continue;
     const std::string_view working = current < 0 ? text.view() : std::string_view(buffers[current]);
     const int next = current == 0 ? 1 : 0;
-    if (scan::ReplaceInto(working, pair->find.view(), pair->replacement.view(), each,
+    if (scan::ReplaceInto(working, pair.find.view(), pair.replacement.view(), each,
                           buffers[next])) {
       current = next;
     }

@@ -2,7 +2,9 @@
 // pairs in turn. Both are used to cut the poem out of the service's page.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 
 #include "text/types.h"
 
@@ -51,10 +53,20 @@ struct ReplaceManyOptions {
   bool caseSensitive = false;  // false: ASCII letters of a find text match either case
 };
 
-// Applies the pairs in order, each to the output of the one before, with
-// ReplaceText. Example: ReplaceMany(piece, {}, {">", ""}, {"<br/", ""}).
-Text ReplaceMany(const Text& text, const ReplaceManyOptions& options, const ReplacePair& pair1,
-                 const ReplacePair& pair2 = {}, const ReplacePair& pair3 = {},
-                 const ReplacePair& pair4 = {}, const ReplacePair& pair5 = {});
+inline constexpr std::size_t kMaxReplacePairs = 5;
+
+// The pairs applied in order; ReplaceMany below is the way in.
+[[nodiscard]] Text ReplacePairsInOrder(const Text& text, const ReplaceManyOptions& options,
+                                       std::span<const ReplacePair> pairs);
+
+// Applies one to five pairs in order, each to the output of the one before,
+// with ReplaceText. More than five does not compile.
+// Example: ReplaceMany(piece, {}, {{">", ""}, {"<br/", ""}}).
+template <std::size_t N>
+requires(N >= 1 && N <= kMaxReplacePairs) [[nodiscard]] Text
+    ReplaceMany(const Text& text, const ReplaceManyOptions& options,
+                const ReplacePair (&pairs)[N]) {
+  return ReplacePairsInOrder(text, options, pairs);
+}
 
 }  // namespace cangtou

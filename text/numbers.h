@@ -8,19 +8,19 @@
 namespace cangtou {
 
 // Decimal, "-" for negatives, no grouping.
-Text IntToText(int i);
+[[nodiscard]] Text IntToText(int i);
 // The 32-bit pattern in upper-case hex without leading zeros: -1 gives FFFFFFFF.
-Text IntToHex(int i);
+[[nodiscard]] Text IntToHex(int i);
 // Truncation toward zero (2.7 -> 2, -2.7 -> -2), saturating at the int range.
-int TruncToInt(double x);
+[[nodiscard]] int TruncToInt(double x);
 // Integer part of a / b; b == 0 ends the program ("不能整除于零").
 int IntegerDivide(double a, double b);
 // fmod(a, b); b == 0 ends the program ("不能求余数于零").
 double Remainder(double a, double b);
-int BitAnd(int a, int b);
-int ShiftLeft(int a, int n);   // n mod 32 places, bits leaving the word are lost
-int ShiftRight(int a, int n);  // n mod 32 places, arithmetic
-int LowByte(int i);            // 0..255
+[[nodiscard]] int BitAnd(int a, int b);
+[[nodiscard]] int ShiftLeft(int a, int n);   // n mod 32 places, bits leaving the word are lost
+[[nodiscard]] int ShiftRight(int a, int n);  // n mod 32 places, arithmetic
+[[nodiscard]] int LowByte(int i);            // 0..255
 
 // Seeds the calling thread's generator from the millisecond tick count plus a
 // process-wide counter, so two seedings in one millisecond still differ.

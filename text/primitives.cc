@@ -58,7 +58,8 @@ int FindText(const Text& t, const Text& sought, int start, bool ignoreCase) {
   const std::size_t b = Offset(start);
   if (b >= Len(t)) return -1;
   if (sought.empty()) return 1;
-  const std::size_t q = scan::NextMatch(t.view(), sought.view(), b, Len(t), ignoreCase);
+  const std::size_t q =
+      scan::NextMatch(t.view(), sought.view(), b, Len(t), scan::FoldedWhen(ignoreCase));
   return q == kNone ? -1 : static_cast<int>(q + 1);
 }
 
@@ -73,7 +74,7 @@ int FindLastText(const Text& t, const Text& sought, std::optional<int> start, bo
   std::size_t from = 0;
   const auto v = t.view();
   while (true) {
-    const std::size_t q = scan::NextMatch(v, sought.view(), from, n, ignoreCase);
+    const std::size_t q = scan::NextMatch(v, sought.view(), from, n, scan::FoldedWhen(ignoreCase));
     if (q == kNone) break;
     last = q;
     from = q + (IsLead(t.byte(q)) ? 2 : 1);
@@ -90,8 +91,9 @@ bool ReplaceInto(std::string_view v, std::string_view sought, std::string_view r
   if (v.empty() || sought.empty() || b >= v.size() || remaining == 0) return false;
 
   const std::size_t m = sought.size();
+  const LetterCase letters = FoldedWhen(!options.matchCase);
   std::size_t p = b;
-  std::size_t q = NextMatch(v, sought, p, v.size(), !options.matchCase);
+  std::size_t q = NextMatch(v, sought, p, v.size(), letters);
   // The scan copies character by character while a match still fits; with a
   // one-byte find text it reaches a lone first byte at the end and drops it.
   const bool dropLone = m == 1 && IsLead(static_cast<unsigned char>(v.back()));
@@ -100,7 +102,7 @@ bool ReplaceInto(std::string_view v, std::string_view sought, std::string_view r
   out.clear();
   out.reserve(v.size());
   out.append(v.substr(0, b));
-  for (; q != kNone; q = NextMatch(v, sought, p, v.size(), !options.matchCase)) {
+  for (; q != kNone; q = NextMatch(v, sought, p, v.size(), letters)) {
     out.append(v.substr(p, q - p));
     out.append(replacement);
     p = q + m;
@@ -137,7 +139,8 @@ TextArray SplitText(const Text& t, const Text& separator, std::optional<int> max
   const auto v = t.view();
   std::size_t cut = 0;
   while (true) {
-    const std::size_t q = scan::NextMatch(v, separator.view(), cut, v.size(), false);
+    const std::size_t q =
+        scan::NextMatch(v, separator.view(), cut, v.size(), scan::LetterCase::kExact);
     if (q == kNone) break;
     result.items().emplace_back(v.substr(cut, q - cut));
     cut = q + separator.size();

@@ -21,9 +21,10 @@ bool EqualFolded(const char* a, const char* b, std::size_t m) {
 // does not occur costs one scan of the text, not one per candidate.
 class FirstByteFinder {
  public:
-  FirstByteFinder(std::string_view t, unsigned char first, bool fold, std::size_t last)
+  FirstByteFinder(std::string_view t, unsigned char first, LetterCase letters, std::size_t last)
       : base_(t.data()), end_(last + 1) {
-    const bool letter = fold && (first | 0x20) >= 'a' && (first | 0x20) <= 'z';
+    const bool letter =
+        letters == LetterCase::kFolded && (first | 0x20) >= 'a' && (first | 0x20) <= 'z';
     bytes_[0] = letter ? (first | 0x20) : first;
     bytes_[1] = letter ? (first & ~0x20) : first;
     cases_ = letter ? 2 : 1;
@@ -68,12 +69,12 @@ std::size_t StepTo(std::string_view t, std::size_t p, std::size_t target) {
 }
 
 std::size_t NextMatch(std::string_view t, std::string_view sought, std::size_t from,
-                      std::size_t limit, bool fold) {
+                      std::size_t limit, LetterCase letters) {
   const std::size_t m = sought.size();
   if (m == 0 || limit > t.size() || from + m > limit) return kNone;
   const std::size_t last = limit - m;
   std::size_t p = from;  // always a character boundary
-  if (!fold) {
+  if (letters == LetterCase::kExact) {
     const std::string_view window = t.substr(0, limit);
     while (p <= last) {
       const std::size_t q = window.find(sought, p);  // memchr + memcmp
@@ -83,7 +84,7 @@ std::size_t NextMatch(std::string_view t, std::string_view sought, std::size_t f
     }
     return kNone;
   }
-  FirstByteFinder finder(t, static_cast<unsigned char>(sought[0]), fold, last);
+  FirstByteFinder finder(t, static_cast<unsigned char>(sought[0]), letters, last);
   std::size_t candidatesFrom = p;
   while (true) {
     const std::size_t q = finder.Next(candidatesFrom);

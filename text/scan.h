@@ -12,6 +12,13 @@ namespace cangtou::scan {
 
 inline constexpr std::size_t kNone = std::string_view::npos;
 
+// How ASCII letters compare: the one sense used inside text/. Each routine
+// turns its own option into it at its edge (FindText's ignoreCase and
+// ExtractBetweenAll's ignore case fold when true; ReplaceText's matchCase and
+// ReplaceMany's case-sensitive fold when false).
+enum class LetterCase { kExact, kFolded };
+inline LetterCase FoldedWhen(bool fold) { return fold ? LetterCase::kFolded : LetterCase::kExact; }
+
 inline bool IsLead(unsigned char c) { return c >= 0x80; }
 
 // Steps by characters from the boundary p until reaching or passing target;
@@ -21,11 +28,11 @@ bool IsBoundary(std::string_view t, std::size_t anchor, std::size_t q);
 
 std::size_t StepTo(std::string_view t, std::size_t p, std::size_t target);
 
-// The first offset q >= from with t[q, q+m) equal to sought (ASCII letters
-// folded when fold is set), q + m <= limit, and q a character boundary when
-// stepping from the boundary `from`; kNone when there is none.
+// The first offset q >= from with t[q, q+m) equal to sought (compared as
+// letters says), q + m <= limit, and q a character boundary when stepping from
+// the boundary `from`; kNone when there is none.
 std::size_t NextMatch(std::string_view t, std::string_view sought, std::size_t from,
-                      std::size_t limit, bool fold);
+                      std::size_t limit, LetterCase letters);
 
 // ReplaceText into out (cleared first, its buffer reused); false, with out
 // untouched, when nothing would change.

@@ -21,8 +21,8 @@ const Text& Page(std::size_t mib) {
   auto& page = pages[mib];
   if (!page.empty()) return page;
   std::mt19937 rng(42);
-  const Text words[] = {"春眠不觉晓"_gbk, "处处闻啼鸟"_gbk, "夜来风雨声"_gbk, "花落知多少"_gbk,
-                        "，"_gbk, "。"_gbk};
+  const Text words[] = {"春眠不觉晓"_gbk, "处处闻啼鸟"_gbk, "夜来风雨声"_gbk,
+                        "花落知多少"_gbk, "，"_gbk,         "。"_gbk};
   std::string s;
   const std::size_t size = mib << 20;
   s.reserve(size + 4096);
@@ -36,7 +36,8 @@ const Text& Page(std::size_t mib) {
     s += "</b></font><br/></div></li>\r\n";
   }
   s += ("<li><div class='commetcontentNew'><font color=red><b>张</b></font>灯结彩迎新春，<br/>"
-        "<font color=red><b>三</b></font>春花发满枝头。<br/></div></li>"_gbk).str();
+        "<font color=red><b>三</b></font>春花发满枝头。<br/></div></li>"_gbk)
+           .str();
   page = Text(std::move(s));
   return page;
 }
@@ -87,10 +88,11 @@ void BM_ReplaceManyCleaning(benchmark::State& state) {
   const Text& page = Page(static_cast<std::size_t>(state.range(0)));
   const Text comma = "，"_gbk, stop = "。"_gbk, commaBreak = "，\r\n"_gbk, stopBreak = "。\r\n"_gbk;
   for (auto _ : state) {
-    Text t = ReplaceMany(page, {}, {"'", ""}, {"<font color=red>", ""}, {"<b>", ""}, {"</b>", ""},
-                         {"</font>", ""});
-    t = ReplaceMany(t, {}, {">", ""}, {"<br/", ""});
-    t = ReplaceMany(t, {}, {comma, commaBreak}, {stop, stopBreak});
+    Text t = ReplaceMany(
+        page, {},
+        {{"'", ""}, {"<font color=red>", ""}, {"<b>", ""}, {"</b>", ""}, {"</font>", ""}});
+    t = ReplaceMany(t, {}, {{">", ""}, {"<br/", ""}});
+    t = ReplaceMany(t, {}, {{comma, commaBreak}, {stop, stopBreak}});
     benchmark::DoNotOptimize(t);
   }
   SetBytes(state, page.size());

@@ -48,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (path == "/fasong.php?" && reply.status != 404) {
     TextArray pieces;
     Check(ExtractBetweenAll(Text(reply.body), "commetcontentNew", "</div></li>", pieces) >= 1);
-    Text poem = ReplaceMany(pieces[1], {}, {"'", ""}, {"<font color=red>", ""}, {"<b>", ""},
-                            {"</b>", ""}, {"</font>", ""});
-    poem = ReplaceMany(poem, {}, {">", ""}, {"<br/", ""});
-    poem = ReplaceMany(poem, {}, {"，"_gbk, "，\r\n"_gbk}, {"。"_gbk, "。\r\n"_gbk});
+    Text poem = ReplaceMany(pieces[1], {}, {{"'", ""}, {"<font color=red>", ""}, {"<b>", ""},
+                            {"</b>", ""}, {"</font>", ""}});
+    poem = ReplaceMany(poem, {}, {{">", ""}, {"<br/", ""}});
+    poem = ReplaceMany(poem, {}, {{"，"_gbk, "，\r\n"_gbk}, {"。"_gbk, "。\r\n"_gbk}});
     const TextArray lines = SplitText(poem, "\r\n");
     Check(Count(lines) >= 1);
     for (const Text& line : lines) {

@@ -16,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (n != Count(pieces)) std::abort();
   Text poem;
   if (n > 0) {
-    poem = ReplaceMany(pieces[1], {}, {"'", ""}, {"<font color=red>", ""}, {"<b>", ""},
-                       {"</b>", ""}, {"</font>", ""});
-    poem = ReplaceMany(poem, {}, {">", ""}, {"<br/", ""});
-    poem = ReplaceMany(poem, {}, {"\xA3\xAC", "\xA3\xAC\r\n"}, {"\xA1\xA3", "\xA1\xA3\r\n"});
+    poem = ReplaceMany(pieces[1], {}, {{"'", ""}, {"<font color=red>", ""}, {"<b>", ""},
+                       {"</b>", ""}, {"</font>", ""}});
+    poem = ReplaceMany(poem, {}, {{">", ""}, {"<br/", ""}});
+    poem = ReplaceMany(poem, {}, {{"\xA3\xAC", "\xA3\xAC\r\n"}, {"\xA1\xA3", "\xA1\xA3\r\n"}});
   }
   const TextArray lines = SplitText(poem, "\r\n");
   for (const Text& line : lines) {

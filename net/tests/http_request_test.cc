@@ -24,11 +24,8 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerE
 
 const char* const kUserAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
-class HttpRequestTest : public ::testing::Test {
+class HttpRequestTest : public testing::ServerTest {
  protected:
-  void SetUp() override { ServerEnvironment::Reset(); }
-  testing::LoopbackServer& server() { return ServerEnvironment::Main(); }
-  testing::LoopbackServer& other() { return ServerEnvironment::Other(); }
   Text Url(std::string_view path) { return Text(server().Url(path)); }
 };
 

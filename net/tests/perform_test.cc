@@ -7,23 +7,21 @@
 namespace cangtou {
 namespace {
 
+using Kind = HttpError::Kind;
 using testing::ClosedPort;
 using testing::RecordedRequest;
 using testing::ScriptedResponse;
 using testing::ServerEnvironment;
-using Kind = HttpError::Kind;
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
 
-class PerformTest : public ::testing::Test {
+class PerformTest : public testing::ServerTest {
  protected:
   void SetUp() override {
-    ServerEnvironment::Reset();
+    ServerTest::SetUp();
     connection_ = HttpConnection::Open();
     ASSERT_TRUE(connection_);
   }
-  testing::LoopbackServer& server() { return ServerEnvironment::Main(); }
-  testing::LoopbackServer& other() { return ServerEnvironment::Other(); }
   HttpConnection& connection() { return *connection_; }
 
  private:

@@ -149,15 +149,23 @@ TEST(ReplaceMany, Table) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ReplaceMany(c.text, c.options, c.p1, c.p2, c.p3), c.expected);
+    EXPECT_EQ(ReplaceMany(c.text, c.options, {c.p1, c.p2, c.p3}), c.expected);
   }
 }
 
 TEST(ReplaceMany, FivePairsApplyInOrder) {
-  EXPECT_EQ(ReplaceMany("'<font color=red><b>X</b></font>", {}, {"'", ""}, {"<font color=red>", ""},
-                        {"<b>", ""}, {"</b>", ""}, {"</font>", ""}),
+  EXPECT_EQ(ReplaceMany(
+                "'<font color=red><b>X</b></font>", {},
+                {{"'", ""}, {"<font color=red>", ""}, {"<b>", ""}, {"</b>", ""}, {"</font>", ""}}),
             "X");
 }
+
+// One to five pairs compile; a sixth is refused before the program runs.
+template <std::size_t N>
+concept TakesPairs = requires(const ReplacePair (&pairs)[N]) {
+  ReplaceMany(Text(), {}, pairs);
+};
+static_assert(TakesPairs<1> && TakesPairs<5> && !TakesPairs<6>);
 
 }  // namespace
 }  // namespace cangtou

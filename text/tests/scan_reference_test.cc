@@ -121,9 +121,10 @@ TEST(ScanAgainstReference, FindReplaceSplit) {
     ASSERT_EQ(FindLastText(Text(t), Text(s), std::nullopt, fold),
               RefFindLast(t, s, static_cast<int>(t.size()) + 1, fold));
     const std::optional<int> given = count == -1 && rng() % 2 ? std::nullopt : std::optional(count);
-    ASSERT_EQ(ReplaceText(Text(t), Text(s), Text(r), {.start = start, .count = given, .matchCase = !fold})
-                  .str(),
-              RefReplace(t, s, r, start, given.value_or(-1), !fold));
+    ASSERT_EQ(
+        ReplaceText(Text(t), Text(s), Text(r), {.start = start, .count = given, .matchCase = !fold})
+            .str(),
+        RefReplace(t, s, r, start, given.value_or(-1), !fold));
     if (!s.empty()) {
       std::vector<std::string> pieces;
       for (const Text& piece : SplitText(Text(t), Text(s))) pieces.push_back(piece.str());
@@ -150,7 +151,7 @@ TEST(ScanAgainstReference, ReplaceManyEqualsChainedReplaceText) {
                               .count = options.count,
                               .matchCase = options.caseSensitive});
     }
-    ASSERT_EQ(ReplaceMany(t, options, p1, p2, p3), expected);
+    ASSERT_EQ(ReplaceMany(t, options, {p1, p2, p3}), expected);
   }
 }
 
