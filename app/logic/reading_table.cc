@@ -41,7 +41,7 @@ ReadingTable ReadingTable::Parse(std::string_view utf8) {
 }
 
 ReadingTable ReadingTable::LoadBesideProgram() {
-  const Bytes file = ReadWholeFile(RunDirectory() + "/" + Text(kReadingTableFile));
+  const Bytes file = ReadWholeFile(DataDirectory() + "/" + Text(kReadingTableFile));
   return Parse(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
 }
 

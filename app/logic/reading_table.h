@@ -21,7 +21,8 @@ class ReadingTable {
  public:
   // Lines without a tab, or with an empty reading, are skipped.
   static ReadingTable Parse(std::string_view utf8);
-  // RunDirectory() + "/pinyin.txt"; an empty table when it cannot be read.
+  // DataDirectory() + "/pinyin.txt" (beside the program in a build tree);
+  // an empty table when it cannot be read.
   static ReadingTable LoadBesideProgram();
 
   std::size_t size() const { return readings_.size(); }

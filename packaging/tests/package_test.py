@@ -62,6 +62,7 @@ try:
         fail("dpkg-deb -x failed")
     for path in ("usr/bin/cangtou", "usr/bin/cangtou-poemd", "usr/bin/cangtou-cli",
                  "usr/share/cangtou/verse.idx", "usr/share/cangtou/打字声.mp3",
+                 "usr/share/cangtou/pinyin.txt",
                  "usr/share/applications/cangtou.desktop",
                  "usr/share/icons/hicolor/48x48/apps/cangtou.png",
                  "usr/share/icons/hicolor/scalable/apps/cangtou.svg",
