@@ -176,7 +176,7 @@ constexpr std::size_t kProbesPerRange = 4;
 constexpr std::size_t kProbesWhenScarce = 48;
 constexpr std::size_t kBestShare = 3;
 constexpr int kTopicsBeforeSettling = 3;
-constexpr float kOutsideGb2312Penalty = 0.6f;
+constexpr float kFarBelowBest = 0.3f;
 constexpr float kOtherTonePenalty = 0.3f;
 constexpr float kThemeWeight = 1.5f;
 constexpr int kEchoCharacters = 3;
@@ -450,6 +450,7 @@ class Composer {
     const Meaning aim = Aim();
     const bool aimed = Dot(aim, aim) > 0;
     const auto order = TopicOrder();
+    Chosen oddFallback;
     for (std::size_t probes : {kProbesPerRange, kProbesWhenScarce}) {
       int topicsWithLines = 0;
       for (int topic : order) {
@@ -474,20 +475,26 @@ class Composer {
                 ToneFits(index_.ToneOf(c.codes[static_cast<std::size_t>(position_)]), putTone);
             if (src.put) c.codes[static_cast<std::size_t>(position_)] = src.put;
             if (Clashes(c.codes, slot)) continue;
-            any = true;
             c.length = length_;
             c.line = line;
             c.fromLength = src.fromLength;
             c.source = src.kind;
             const bool nameLine = slot < req_.name.size();
+            bool odd = false;
+            for (int k2 = 0; k2 < length_; ++k2)
+              odd |= !(nameLine && k2 == position_) &&
+                     !InGb2312(c.codes[static_cast<std::size_t>(k2)]);
+            if (odd) {
+              // A character a modern reader stumbles over: only when the
+              // rung has no line without one.
+              if (!oddFallback.length) oddFallback = c;
+              continue;
+            }
+            any = true;
             const std::span<const std::uint16_t> shown(c.codes.data(),
                                                        static_cast<std::size_t>(length_));
             c.meaning = LineMeaning(index_, shown, nameLine ? position_ : -1);
             c.score = aimed ? Cosine(c.meaning, aim) : 0.f;
-            for (int k2 = 0; k2 < length_; ++k2)
-              if (!(nameLine && k2 == position_) &&
-                  !InGb2312(c.codes[static_cast<std::size_t>(k2)]))
-                c.score -= kOutsideGb2312Penalty;
             if (src.preferSameTone && !sameTone) c.score -= kOtherTonePenalty;
             found[n++] = c;
           }
@@ -497,6 +504,13 @@ class Composer {
       }
       if (n > 0) break;
     }
+    if (n == 0 && oddFallback.length) {
+      const std::span<const std::uint16_t> shown(oddFallback.codes.data(),
+                                                 static_cast<std::size_t>(length_));
+      oddFallback.meaning = LineMeaning(index_, shown, slot < req_.name.size() ? position_ : -1);
+      out = oddFallback;
+      return true;
+    }
     if (n == 0) return false;
     // Best first (a handful: insertion sort).
     for (std::size_t i = 1; i < n; ++i)
@@ -504,7 +518,7 @@ class Composer {
         std::swap(found[j], found[j - 1]);
     // Among the best few, but never one that falls well below the best.
     std::size_t pool = std::min(n, kBestShare);
-    while (pool > 1 && found[pool - 1].score < found[0].score - kOutsideGb2312Penalty / 2) --pool;
+    while (pool > 1 && found[pool - 1].score < found[0].score - kFarBelowBest) --pool;
     out = found[rng_.Below(pool)];
     return true;
   }
