@@ -139,10 +139,10 @@ int Coverage(const char* path) {
       const std::uint16_t end = index->FormsOf(poem.lines[i].text.back()).primary;
       if (i == 0 || i % 2 == 1) {
         ++slots;
-        rhymed += index->RhymeOf(end) == cls && index->ToneOf(end) == Tone::kLevel;
+        rhymed += index->RhymeOf(end) == cls && ToneFits(index->ToneOf(end), Tone::kLevel);
       } else {
         ++odd;
-        oblique += index->ToneOf(end) == Tone::kOblique;
+        oblique += ToneFits(index->ToneOf(end), Tone::kOblique);
       }
       if (i < name.size()) {
         ++nameLines;
