@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <numeric>
 #include <random>
 
@@ -88,27 +89,26 @@ std::span<const std::uint32_t> Range(std::span<const std::uint32_t> list, std::u
   return {from, to};
 }
 
-// Calls f with every contiguous range of `list` that a rung and a topic
-// allow (one to eight binary searches).
+// The runs of `list` a rung allows, one per regulated / end tone / 2nd
+// tone it admits (over every topic and rhyme), indexed irregular * 4 +
+// oblique end * 2 + oblique 2nd; the others empty.
+using Runs = std::array<std::span<const std::uint32_t>, 8>;
+
+// Calls f with every contiguous range of the runs that a rung and a topic
+// allow: one or two binary searches inside each non-empty run.
 template <typename F>
-void ForEachRange(std::span<const std::uint32_t> list, const Rung& r, int topic, F f) {
-  for (int irr = 0; irr < 2; ++irr) {
-    if (r.irregular >= 0 && r.irregular != irr) continue;
-    for (int obl = 0; obl < 2; ++obl) {
-      if (r.oblique >= 0 && r.oblique != obl) continue;
-      for (int sec = 0; sec < 2; ++sec) {
-        if (r.secondOblique >= 0 && r.secondOblique != sec) continue;
-        fmt::LineClass c{.regulated = irr == 0,
-                         .obliqueEnd = obl == 1,
-                         .secondOblique = sec == 1,
-                         .topic = topic,
-                         .rhyme = r.rhyme};
-        const std::uint32_t lo = fmt::ClassBits(c);
-        if (!r.rhyme) c.rhyme = (1 << fmt::kRhymeBits) - 1;
-        auto range = Range(list, lo, fmt::ClassBits(c));
-        if (!range.empty()) f(range);
-      }
-    }
+void ForEachRange(const Runs& runs, const Rung& r, int topic, F f) {
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    if (runs[k].empty()) continue;
+    fmt::LineClass c{.regulated = (k & 4) == 0,
+                     .obliqueEnd = (k & 2) != 0,
+                     .secondOblique = (k & 1) != 0,
+                     .topic = topic,
+                     .rhyme = r.rhyme};
+    const std::uint32_t lo = fmt::ClassBits(c);
+    if (!r.rhyme) c.rhyme = (1 << fmt::kRhymeBits) - 1;
+    auto range = Range(runs[k], lo, fmt::ClassBits(c));
+    if (!range.empty()) f(range);
   }
 }
 
@@ -126,6 +126,20 @@ std::span<const std::uint32_t> Run(std::span<const std::uint32_t> list, bool reg
   hi.topic = fmt::kTopicCount - 1;
   hi.rhyme = (1 << fmt::kRhymeBits) - 1;
   return Range(list, fmt::ClassBits(lo), fmt::ClassBits(hi));
+}
+
+// The runs a rung allows (see Runs); whether any holds a line.
+bool RunsOf(std::span<const std::uint32_t> list, const Rung& r, Runs& out) {
+  bool any = false;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    const int irr = (k & 4) ? 1 : 0, obl = (k & 2) ? 1 : 0, sec = (k & 1) ? 1 : 0;
+    const bool allowed = (r.irregular < 0 || r.irregular == irr) &&
+                         (r.oblique < 0 || r.oblique == obl) &&
+                         (r.secondOblique < 0 || r.secondOblique == sec);
+    out[k] = allowed ? Run(list, irr == 0, obl == 1, sec) : std::span<const std::uint32_t>{};
+    any |= !out[k].empty();
+  }
+  return any;
 }
 
 // Calls f(rhyme, weight) for at most kSamples postings spread over a range,
@@ -304,8 +318,11 @@ class Composer {
       // Nothing decides: any class, weighted by how many lines end on it.
       for (int r = 1; r <= kRhymeClassCount; ++r) {
         std::uint64_t lines = 0;
+        const Rung rung{0, 0, -1, r};
+        Runs runs;
+        RunsOf(index_.Filler(length_), rung, runs);
         for (int topic = 0; topic < fmt::kTopicCount; ++topic)
-          ForEachRange(index_.Filler(length_), Rung{0, 0, -1, r}, topic,
+          ForEachRange(runs, rung, topic,
                        [&](std::span<const std::uint32_t> range) { lines += range.size(); });
         weight[static_cast<std::size_t>(r)] = lines;
         score[static_cast<std::size_t>(r)] = lines ? 1 : 0;
@@ -444,18 +461,21 @@ class Composer {
     std::size_t n = 0;
     const auto list = src.key ? index_.Postings(src.fromLength, src.position, src.key)
                               : index_.Filler(src.fromLength);
-    if (list.empty()) return false;
+    // A rung with no line at all is left after a few binary searches.
+    Runs runs;
+    if (!RunsOf(list, rung, runs)) return false;
     const std::uint32_t shi = index_.shiLineCount(src.fromLength);
     const Tone putTone = src.put ? index_.ToneOf(src.put) : Tone::kUnknown;
     const Meaning aim = Aim();
-    const bool aimed = Dot(aim, aim) > 0;
+    const float aimNorm = std::sqrt(Dot(aim, aim));
+    const bool aimed = aimNorm > 0;
     const auto order = TopicOrder();
     Chosen oddFallback;
     for (std::size_t probes : {kProbesPerRange, kProbesWhenScarce}) {
       int topicsWithLines = 0;
       for (int topic : order) {
         bool any = false;
-        ForEachRange(list, rung, topic, [&](std::span<const std::uint32_t> range) {
+        ForEachRange(runs, rung, topic, [&](std::span<const std::uint32_t> range) {
           // The shi come first in each range (lower line numbers).
           auto shiEnd = std::lower_bound(
               range.begin(), range.end(), shi,
@@ -494,7 +514,9 @@ class Composer {
             const std::span<const std::uint16_t> shown(c.codes.data(),
                                                        static_cast<std::size_t>(length_));
             c.meaning = LineMeaning(index_, shown, nameLine ? position_ : -1);
-            c.score = aimed ? Cosine(c.meaning, aim) : 0.f;
+            // The cosine, with the aim's length taken once per call.
+            const float norm = std::sqrt(Dot(c.meaning, c.meaning));
+            c.score = aimed && norm > 0 ? Dot(c.meaning, aim) / (norm * aimNorm) : 0.f;
             if (src.preferSameTone && !sameTone) c.score -= kOtherTonePenalty;
             found[n++] = c;
           }
