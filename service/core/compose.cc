@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <random>
+#include <utility>
 
 #include "service/core/meaning.h"
 #include "service/core/verse_index.h"
@@ -155,6 +157,7 @@ using Codes = std::array<std::uint16_t, 7>;
 
 struct Chosen {
   Codes codes{};
+  int secondOblique = -1;  // the real line's 2nd tone as filed (-1: not known)
   int length = 0;          // 0: none yet
   std::uint32_t line = 0;  // the real line it came from
   int fromLength = 0;
@@ -236,14 +239,29 @@ class Composer {
         rhymes_[i] = even;
       }
     }
-    const int rhyme = req_.rhyme == RhymeScheme::kNone ? 0 : ChooseRhyme();
+    const int rhyme = req_.rhyme == RhymeScheme::kNone ? 0 : ChooseRhyme(wants);
     for (std::size_t i = 0; i < count; ++i)
       if (rhymes_[i]) wants[i].rhyme = rhyme;
     if (req_.rhyme != RhymeScheme::kNone) SetTonePattern(wants);
 
     chosen_.assign(count, Chosen{});
+    bool first = true;
     for (std::size_t i : Order()) {
-      chosen_[i] = i < req_.name.size() ? ForName(i, wants[i]) : Completing(i, wants[i]);
+      if (std::exchange(first, false) && startFree_ && i < req_.name.size()) {
+        // Either start serves the name as well: the scarcest character takes
+        // any of its lines, and the pattern starts from the one it took.
+        Want free = wants[i];
+        free.second = Tone::kUnknown;
+        chosen_[i] = ForName(i, free);
+        if (chosen_[i].secondOblique >= 0) {
+          const bool startOblique =
+              (SecondOf(i, true) == Tone::kOblique) == (chosen_[i].secondOblique == 1);
+          for (std::size_t j = 0; j < wants.size(); ++j)
+            wants[j].second = SecondOf(j, startOblique);
+        }
+      } else {
+        chosen_[i] = i < req_.name.size() ? ForName(i, wants[i]) : Completing(i, wants[i]);
+      }
       if (chosen_[i].length) {
         for (std::size_t d = 0; d < target_.size(); ++d) target_[d] += chosen_[i].meaning[d];
       }
@@ -273,26 +291,59 @@ class Composer {
 
   bool AtTail() const { return position_ == length_ - 1; }
 
-  // The class most rhyming lines can take. At the head or middle: the class
-  // with real level-ending lines for the most rhyming name characters,
-  // picked at random among the best, weighted by how many lines the
-  // scarcest of them has. At the tail the name's characters end their lines:
-  // their own commonest class.
-  int ChooseRhyme() {
-    std::array<std::uint64_t, kRhymeClassCount + 1> score{}, weight{};
+  // The 2nd character's tone of line i from a start (平起 when level):
+  // opposite in lines 1-2, the same in 2-3, opposite in 3-4 ...
+  static Tone SecondOf(std::size_t i, bool startOblique) {
+    const bool flip = ((i + 1) / 2) % 2 == 1;
+    return (startOblique != flip) ? Tone::kOblique : Tone::kLevel;
+  }
+
+  // The class most rhyming lines can take. At the head or middle, together
+  // with the tone start: the class with real level-ending lines for the
+  // most rhyming name characters, then the start and class with regulated
+  // lines in the pattern for the most name characters, picked at random
+  // among the best, weighted by how many lines the scarcest of them has.
+  // At the tail the name's characters end their lines: their own commonest
+  // class (the start is chosen after).
+  int ChooseRhyme(const std::vector<Want>& wants) {
+    using PerClass = std::array<std::uint64_t, kRhymeClassCount + 1>;
+    // A rhyme weighs more than the whole tone pattern of a long name.
+    constexpr std::uint64_t kRhymeFirst = 16;
+    constexpr std::size_t kNearTierOneIn = 2;
+    constexpr std::uint64_t kFewLines = 8;
+    std::array<PerClass, 2> score{};
+    PerClass weight{};
     weight.fill(~std::uint64_t{0});
     for (std::size_t i = 0; i < req_.name.size(); ++i) {
-      if (!rhymes_[i]) continue;
       if (AtTail()) {
+        if (!rhymes_[i]) continue;
         for (std::uint16_t g : Forms(names_[i])) {
           if (int r = index_.RhymeOf(g)) {
-            score[static_cast<std::size_t>(r)] += index_.ToneOf(g) == Tone::kOblique ? 1 : 2;
+            for (PerClass& sc : score)
+              sc[static_cast<std::size_t>(r)] += index_.ToneOf(g) == Tone::kOblique ? 1 : 2;
             break;
           }
         }
         continue;
       }
-      std::array<std::uint64_t, kRhymeClassCount + 1> n{};
+      if (!rhymes_[i]) {
+        // A line that does not rhyme asks only for the pattern.
+        for (int start = 0; start < 2; ++start) {
+          const int second = Flag(SecondOf(i, start == 1));
+          bool fits = false;
+          for (std::uint16_t g : Forms(names_[i])) {
+            const auto list = index_.Postings(length_, position_, g);
+            for (int obl = 0; obl < 2 && !fits; ++obl)
+              if (Flag(wants[i].end) < 0 || Flag(wants[i].end) == obl)
+                fits = !Run(list, true, obl == 1, second).empty();
+          }
+          if (fits)
+            for (std::uint64_t& x : score[static_cast<std::size_t>(start)]) ++x;
+        }
+        continue;
+      }
+      PerClass n{};
+      std::array<std::array<bool, kRhymeClassCount + 1>, 2> inPattern{};
       std::uint64_t any = 0;
       for (std::uint16_t g : Forms(names_[i])) {
         const auto list = index_.Postings(length_, position_, g);
@@ -301,22 +352,33 @@ class Composer {
             if (cls > 0 && cls <= kRhymeClassCount) n[static_cast<std::size_t>(cls)] += stands;
             any += stands;
           });
+        for (int start = 0; start < 2; ++start)
+          SampleRhymes(
+              Run(list, true, false, Flag(SecondOf(i, start == 1))), [&](int cls, std::size_t) {
+                if (cls > 0 && cls <= kRhymeClassCount)
+                  inPattern[static_cast<std::size_t>(start)][static_cast<std::size_t>(cls)] = true;
+              });
       }
       // A character with no level-ending line at all will be adapted
       // whatever the class; it must not flatten the choice for the others.
       if (any == 0) continue;
       for (int r = 1; r <= kRhymeClassCount; ++r) {
         const auto ri = static_cast<std::size_t>(r);
-        if (n[ri]) score[ri] += 2;
+        for (std::size_t start = 0; start < 2; ++start)
+          score[start][ri] += (n[ri] ? kRhymeFirst : 0) + (inPattern[start][ri] ? 1 : 0);
         weight[ri] = std::min(weight[ri], n[ri] + 1);
       }
     }
     std::uint64_t best = 0;
-    for (int r = 1; r <= kRhymeClassCount; ++r)
-      best = std::max(best, score[static_cast<std::size_t>(r)]);
-    if (best == 0) {
-      // Nothing decides: any class, weighted by how many lines end on it.
+    for (const PerClass& sc : score)
+      for (int r = 1; r <= kRhymeClassCount; ++r)
+        best = std::max(best, sc[static_cast<std::size_t>(r)]);
+    if (best < kRhymeFirst) {
+      // No rhyme decides: any class with lines, weighted by how many end on
+      // it (the pattern may still decide the start).
+      best = 0;
       for (int r = 1; r <= kRhymeClassCount; ++r) {
+        const auto ri = static_cast<std::size_t>(r);
         std::uint64_t lines = 0;
         const Rung rung{0, 0, -1, r};
         Runs runs;
@@ -324,22 +386,51 @@ class Composer {
         for (int topic = 0; topic < fmt::kTopicCount; ++topic)
           ForEachRange(runs, rung, topic,
                        [&](std::span<const std::uint32_t> range) { lines += range.size(); });
-        weight[static_cast<std::size_t>(r)] = lines;
-        score[static_cast<std::size_t>(r)] = lines ? 1 : 0;
+        weight[ri] = lines;
+        for (PerClass& sc : score) {
+          sc[ri] = lines ? sc[ri] + 1 : 0;
+          best = std::max(best, sc[ri]);
+        }
       }
-      best = 1;
     }
+    const bool startDecided = !AtTail();
+    // When the best tier holds only a few lines, now and then the tier one
+    // pattern line short of it: asked again, a name should not always get
+    // the same few lines.
+    std::uint64_t tier = best;
+    if (!AtTail() && best > kRhymeFirst) {
+      std::uint64_t bestLines = 0;
+      bool near = false;
+      for (const PerClass& sc : score)
+        for (int r = 1; r <= kRhymeClassCount; ++r) {
+          const auto ri = static_cast<std::size_t>(r);
+          if (sc[ri] == best) bestLines += std::min<std::uint64_t>(weight[ri], 1000);
+          near |= sc[ri] + 1 == best;
+        }
+      if (near && bestLines < kFewLines && rng_.Below(kNearTierOneIn) == 0) tier = best - 1;
+    }
+    auto share = [&](std::uint64_t sc, int r) -> std::uint64_t {
+      return sc == tier ? std::min<std::uint64_t>(weight[static_cast<std::size_t>(r)], 1000) : 0;
+    };
     std::uint64_t total = 0;
-    for (int r = 1; r <= kRhymeClassCount; ++r)
-      if (score[static_cast<std::size_t>(r)] == best)
-        total += std::min<std::uint64_t>(weight[static_cast<std::size_t>(r)], 1000);
+    for (const PerClass& sc : score)
+      for (int r = 1; r <= kRhymeClassCount; ++r)
+        total += share(sc[static_cast<std::size_t>(r)], r);
     if (total == 0) return 0;
     std::uint64_t pick = rng_.Below(total);
-    for (int r = 1; r <= kRhymeClassCount; ++r) {
-      if (score[static_cast<std::size_t>(r)] != best) continue;
-      const std::uint64_t w = std::min<std::uint64_t>(weight[static_cast<std::size_t>(r)], 1000);
-      if (pick < w) return r;
-      pick -= w;
+    for (std::size_t start = 0; start < 2; ++start) {
+      for (int r = 1; r <= kRhymeClassCount; ++r) {
+        const std::uint64_t w = share(score[start][static_cast<std::size_t>(r)], r);
+        if (pick < w) {
+          if (startDecided) {
+            startOblique_ = start == 1;
+            startFree_ =
+                score[0][static_cast<std::size_t>(r)] == score[1][static_cast<std::size_t>(r)];
+          }
+          return r;
+        }
+        pick -= w;
+      }
     }
     return 0;
   }
@@ -349,10 +440,11 @@ class Composer {
   // many of the name's lines have a regulated line that keeps it together
   // with the rhyme, then without it.
   void SetTonePattern(std::vector<Want>& wants) {
-    auto secondOf = [](std::size_t i, bool startOblique) {
-      const bool flip = ((i + 1) / 2) % 2 == 1;
-      return (startOblique != flip) ? Tone::kOblique : Tone::kLevel;
-    };
+    if (startOblique_) {
+      for (std::size_t i = 0; i < wants.size(); ++i) wants[i].second = SecondOf(i, *startOblique_);
+      return;
+    }
+    const auto secondOf = SecondOf;
     int fits[2] = {0, 0};
     for (int start = 0; start < 2; ++start) {
       for (std::size_t i = 0; i < req_.name.size(); ++i) {
@@ -497,6 +589,9 @@ class Composer {
             if (Clashes(c.codes, slot)) continue;
             c.length = length_;
             c.line = line;
+            if (src.fromLength == length_)
+              c.secondOblique =
+                  fmt::ClassOf(range[(start + k * step) % range.size()]).secondOblique;
             c.fromLength = src.fromLength;
             c.source = src.kind;
             const bool nameLine = slot < req_.name.size();
@@ -642,7 +737,9 @@ class Composer {
   Rng rng_;
   Meaning theme_{};
   bool hasTheme_ = false;
-  Meaning target_{};  // the sum of the chosen lines' vectors
+  std::optional<bool> startOblique_;  // 仄起 or 平起, when the rhyme's choice decided it
+  bool startFree_ = false;            // both starts served the name equally well
+  Meaning target_{};                  // the sum of the chosen lines' vectors
   std::vector<CharForms> names_;
   std::vector<std::uint16_t> nameCodes_;
   std::vector<bool> rhymes_;
