@@ -563,6 +563,7 @@ class Composer {
     const bool aimed = aimNorm > 0;
     const auto order = TopicOrder();
     Chosen oddFallback;
+    int oddCount = 0;
     for (std::size_t probes : {kProbesPerRange, kProbesWhenScarce}) {
       int topicsWithLines = 0;
       for (int topic : order) {
@@ -595,14 +596,17 @@ class Composer {
             c.fromLength = src.fromLength;
             c.source = src.kind;
             const bool nameLine = slot < req_.name.size();
-            bool odd = false;
+            int odd = 0;
             for (int k2 = 0; k2 < length_; ++k2)
-              odd |= !(nameLine && k2 == position_) &&
+              odd += !(nameLine && k2 == position_) &&
                      !InGb2312(c.codes[static_cast<std::size_t>(k2)]);
             if (odd) {
               // A character a modern reader stumbles over: only when the
-              // rung has no line without one.
-              if (!oddFallback.length) oddFallback = c;
+              // rung has no line without one, and the fewest of them.
+              if (allowOdd_ && (!oddFallback.length || odd < oddCount)) {
+                oddFallback = c;
+                oddCount = odd;
+              }
               continue;
             }
             any = true;
@@ -650,16 +654,30 @@ class Composer {
     std::array<Rung, 10> ladder;
     const int rungs = Ladder(w, ladder);
     Chosen c;
-    auto tryAll = [&](const Source& src) {
-      for (int k = 0; k < rungs; ++k)
+    // The first rungs keep the line's end (rhyme and tone); the rest give it up.
+    int keepEnd = 0;
+    while (keepEnd < rungs && ladder[static_cast<std::size_t>(keepEnd)].rhyme == w.rhyme &&
+           ladder[static_cast<std::size_t>(keepEnd)].oblique == Flag(w.end))
+      ++keepEnd;
+    auto tryRungs = [&](const Source& src, int from, int to) {
+      for (int k = from; k < to; ++k)
         if (Choose(slot, src, ladder[static_cast<std::size_t>(k)], c)) return true;
       return false;
     };
-    // A real line with the character itself beats any of the fallbacks.
-    if (tryAll({length_, forms.primary, position_})) return Named(c);
-    for (std::uint16_t v : forms.variants)
-      if (v && tryAll({length_, v, position_, forms.primary, LineSource::kVariant}))
-        return Named(c);
+    auto tryForms = [&](int from, int to) {
+      if (tryRungs({length_, forms.primary, position_}, from, to)) return true;
+      for (std::uint16_t v : forms.variants)
+        if (v && tryRungs({length_, v, position_, forms.primary, LineSource::kVariant}, from, to))
+          return true;
+      return false;
+    };
+    // A real line with the character itself beats any of the fallbacks. One
+    // whose other characters a reader knows beats one with an odd character
+    // as long as both keep the end; the end comes before that.
+    allowOdd_ = false;
+    const bool clean = tryForms(0, keepEnd);
+    allowOdd_ = true;
+    if (clean || tryForms(0, rungs)) return Named(c);
     if (length_ == 5) {
       // The last five characters of a 7-character line: its 4th character
       // becomes the 2nd, of the opposite tone in a regulated line.
@@ -738,6 +756,7 @@ class Composer {
   Meaning theme_{};
   bool hasTheme_ = false;
   std::optional<bool> startOblique_;  // 仄起 or 平起, when the rhyme's choice decided it
+  bool allowOdd_ = true;              // whether a line with an odd character may stand in
   bool startFree_ = false;            // both starts served the name equally well
   Meaning target_{};                  // the sum of the chosen lines' vectors
   std::vector<CharForms> names_;
