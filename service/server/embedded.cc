@@ -28,17 +28,18 @@ void PoemService::Stop() { parts_->server->Stop(); }
 ServiceStart StartPoemService(const ServiceOptions& options) {
   ServiceStart result;
   auto parts = std::make_unique<PoemService::Parts>();
-  std::string why;
-  parts->index = VerseIndex::Open(options.indexPath, &why);
-  if (!parts->index) {
-    result.error = "verse index " + options.indexPath + ": " + why;
+  auto opened = VerseIndex::Open(options.indexPath);
+  if (!opened) {
+    result.error = "verse index " + options.indexPath + ": " + opened.error();
     return result;
   }
+  parts->index = std::move(*opened);
   const VerseIndex& index = *parts->index;
   ServerOptions server{.address = options.address,
                        .port = options.port,
                        .threads = options.threads,
                        .log = options.log};
+  std::string why;
   parts->server = HttpServer::Start(
       server,
       [&index](std::string_view method, std::string_view target) {

@@ -355,9 +355,8 @@ TEST(ComposePoemOnRealIndex, AnswersCommonAndHardNames) {
   if (!std::filesystem::exists(REAL_INDEX))
     GTEST_SKIP() << "no verse index at " << REAL_INDEX
                  << " (scripts/fetch-corpus, then build the verse-index target)";
-  std::string error;
-  auto index = VerseIndex::Open(REAL_INDEX, &error);
-  ASSERT_TRUE(index) << error;
+  auto index = VerseIndex::Open(REAL_INDEX);
+  ASSERT_TRUE(index) << index.error();
   EXPECT_GT(index->lineCount(5), 1'000'000u);
   EXPECT_GT(index->lineCount(7), 1'000'000u);
   int verbatim = 0, total = 0;

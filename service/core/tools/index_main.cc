@@ -56,12 +56,12 @@ int Build(int argc, char** argv) {
   }
   if (src.corpusDir.empty() || out.empty()) return Usage(stderr);
   const auto t0 = std::chrono::steady_clock::now();
-  IndexStats st;
-  std::string error;
-  if (!BuildVerseIndex(src, out, &st, &error)) {
-    std::fprintf(stderr, "cangtou-index: %s\n", error.c_str());
+  const auto built = BuildVerseIndex(src, out);
+  if (!built) {
+    std::fprintf(stderr, "cangtou-index: %s\n", built.error().c_str());
     return 1;
   }
+  const IndexStats& st = *built;
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf(
       "verse index %s: %u files, %u poems (%u credited, %u with tone marks), %u five- and %u "
@@ -80,10 +80,9 @@ char32_t Gb2312ToUnicode(const VerseIndex& index, int row, int cell) {
 }
 
 int Coverage(const char* path) {
-  std::string error;
-  auto index = VerseIndex::Open(path, &error);
+  auto index = VerseIndex::Open(path);
   if (!index) {
-    std::fprintf(stderr, "cangtou-index: %s\n", error.c_str());
+    std::fprintf(stderr, "cangtou-index: %s\n", index.error().c_str());
     return 1;
   }
   static const char* kSources[] = {"verbatim", "variant", "trimmed", "adapted"};
@@ -172,10 +171,9 @@ std::u32string FromUtf8(std::string_view s) {
 }
 
 int Try(int argc, char** argv) {
-  std::string error;
-  auto index = VerseIndex::Open(argv[2], &error);
+  auto index = VerseIndex::Open(argv[2]);
   if (!index) {
-    std::fprintf(stderr, "cangtou-index: %s\n", error.c_str());
+    std::fprintf(stderr, "cangtou-index: %s\n", index.error().c_str());
     return 1;
   }
   PoemRequest req{.name = FromUtf8(argv[3])};
