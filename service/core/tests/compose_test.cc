@@ -534,7 +534,7 @@ TEST(ComposePoemTones, HoldOnTheRealIndex) {
         ++poems;
         held += FirstToneBreak(*index, poem) == 0;
       }
-    EXPECT_GE(held * 10, poems * 8) << length << " characters: " << held << " of " << poems;
+    EXPECT_GE(held * 10, poems * 9) << length << " characters: " << held << " of " << poems;
   }
 }
 
