@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "service/core/compose.h"
 #include "service/core/index_builder.h"
@@ -177,9 +178,11 @@ int Try(int argc, char** argv) {
     return 1;
   }
   PoemRequest req{.name = FromUtf8(argv[3])};
+  bool lengthGiven = false;
   for (int i = 4; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (a == "5" || a == "7")
+    // 5 or 7 is the length the first time; after it, a seed like any number.
+    if ((a == "5" || a == "7") && !std::exchange(lengthGiven, true))
       req.lineLength = a[0] - '0';
     else if (a == "head")
       req.placement = Placement::kHead;
