@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <numeric>
+#include <optional>
 #include <random>
+#include <utility>
 
 #include "service/core/meaning.h"
 #include "service/core/verse_index.h"
@@ -88,27 +91,26 @@ std::span<const std::uint32_t> Range(std::span<const std::uint32_t> list, std::u
   return {from, to};
 }
 
-// Calls f with every contiguous range of `list` that a rung and a topic
-// allow (one to eight binary searches).
+// The runs of `list` a rung allows, one per regulated / end tone / 2nd
+// tone it admits (over every topic and rhyme), indexed irregular * 4 +
+// oblique end * 2 + oblique 2nd; the others empty.
+using Runs = std::array<std::span<const std::uint32_t>, 8>;
+
+// Calls f with every contiguous range of the runs that a rung and a topic
+// allow: one or two binary searches inside each non-empty run.
 template <typename F>
-void ForEachRange(std::span<const std::uint32_t> list, const Rung& r, int topic, F f) {
-  for (int irr = 0; irr < 2; ++irr) {
-    if (r.irregular >= 0 && r.irregular != irr) continue;
-    for (int obl = 0; obl < 2; ++obl) {
-      if (r.oblique >= 0 && r.oblique != obl) continue;
-      for (int sec = 0; sec < 2; ++sec) {
-        if (r.secondOblique >= 0 && r.secondOblique != sec) continue;
-        fmt::LineClass c{.regulated = irr == 0,
-                         .obliqueEnd = obl == 1,
-                         .secondOblique = sec == 1,
-                         .topic = topic,
-                         .rhyme = r.rhyme};
-        const std::uint32_t lo = fmt::ClassBits(c);
-        if (!r.rhyme) c.rhyme = (1 << fmt::kRhymeBits) - 1;
-        auto range = Range(list, lo, fmt::ClassBits(c));
-        if (!range.empty()) f(range);
-      }
-    }
+void ForEachRange(const Runs& runs, const Rung& r, int topic, F f) {
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    if (runs[k].empty()) continue;
+    fmt::LineClass c{.regulated = (k & 4) == 0,
+                     .obliqueEnd = (k & 2) != 0,
+                     .secondOblique = (k & 1) != 0,
+                     .topic = topic,
+                     .rhyme = r.rhyme};
+    const std::uint32_t lo = fmt::ClassBits(c);
+    if (!r.rhyme) c.rhyme = (1 << fmt::kRhymeBits) - 1;
+    auto range = Range(runs[k], lo, fmt::ClassBits(c));
+    if (!range.empty()) f(range);
   }
 }
 
@@ -128,6 +130,20 @@ std::span<const std::uint32_t> Run(std::span<const std::uint32_t> list, bool reg
   return Range(list, fmt::ClassBits(lo), fmt::ClassBits(hi));
 }
 
+// The runs a rung allows (see Runs); whether any holds a line.
+bool RunsOf(std::span<const std::uint32_t> list, const Rung& r, Runs& out) {
+  bool any = false;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    const int irr = (k & 4) ? 1 : 0, obl = (k & 2) ? 1 : 0, sec = (k & 1) ? 1 : 0;
+    const bool allowed = (r.irregular < 0 || r.irregular == irr) &&
+                         (r.oblique < 0 || r.oblique == obl) &&
+                         (r.secondOblique < 0 || r.secondOblique == sec);
+    out[k] = allowed ? Run(list, irr == 0, obl == 1, sec) : std::span<const std::uint32_t>{};
+    any |= !out[k].empty();
+  }
+  return any;
+}
+
 // Calls f(rhyme, weight) for at most kSamples postings spread over a range,
 // each standing for `weight` of them: enough to weigh rhyme classes.
 constexpr std::size_t kSamples = 64;
@@ -141,6 +157,7 @@ using Codes = std::array<std::uint16_t, 7>;
 
 struct Chosen {
   Codes codes{};
+  int secondOblique = -1;  // the real line's 2nd tone as filed (-1: not known)
   int length = 0;          // 0: none yet
   std::uint32_t line = 0;  // the real line it came from
   int fromLength = 0;
@@ -176,7 +193,7 @@ constexpr std::size_t kProbesPerRange = 4;
 constexpr std::size_t kProbesWhenScarce = 48;
 constexpr std::size_t kBestShare = 3;
 constexpr int kTopicsBeforeSettling = 3;
-constexpr float kOutsideGb2312Penalty = 0.6f;
+constexpr float kFarBelowBest = 0.3f;
 constexpr float kOtherTonePenalty = 0.3f;
 constexpr float kThemeWeight = 1.5f;
 constexpr int kEchoCharacters = 3;
@@ -222,14 +239,29 @@ class Composer {
         rhymes_[i] = even;
       }
     }
-    const int rhyme = req_.rhyme == RhymeScheme::kNone ? 0 : ChooseRhyme();
+    const int rhyme = req_.rhyme == RhymeScheme::kNone ? 0 : ChooseRhyme(wants);
     for (std::size_t i = 0; i < count; ++i)
       if (rhymes_[i]) wants[i].rhyme = rhyme;
     if (req_.rhyme != RhymeScheme::kNone) SetTonePattern(wants);
 
     chosen_.assign(count, Chosen{});
+    bool first = true;
     for (std::size_t i : Order()) {
-      chosen_[i] = i < req_.name.size() ? ForName(i, wants[i]) : Completing(i, wants[i]);
+      if (std::exchange(first, false) && startFree_ && i < req_.name.size()) {
+        // Either start serves the name as well: the scarcest character takes
+        // any of its lines, and the pattern starts from the one it took.
+        Want free = wants[i];
+        free.second = Tone::kUnknown;
+        chosen_[i] = ForName(i, free);
+        if (chosen_[i].secondOblique >= 0) {
+          const bool startOblique =
+              (SecondOf(i, true) == Tone::kOblique) == (chosen_[i].secondOblique == 1);
+          for (std::size_t j = 0; j < wants.size(); ++j)
+            wants[j].second = SecondOf(j, startOblique);
+        }
+      } else {
+        chosen_[i] = i < req_.name.size() ? ForName(i, wants[i]) : Completing(i, wants[i]);
+      }
       if (chosen_[i].length) {
         for (std::size_t d = 0; d < target_.size(); ++d) target_[d] += chosen_[i].meaning[d];
       }
@@ -259,26 +291,59 @@ class Composer {
 
   bool AtTail() const { return position_ == length_ - 1; }
 
-  // The class most rhyming lines can take. At the head or middle: the class
-  // with real level-ending lines for the most rhyming name characters,
-  // picked at random among the best, weighted by how many lines the
-  // scarcest of them has. At the tail the name's characters end their lines:
-  // their own commonest class.
-  int ChooseRhyme() {
-    std::array<std::uint64_t, kRhymeClassCount + 1> score{}, weight{};
+  // The 2nd character's tone of line i from a start (平起 when level):
+  // opposite in lines 1-2, the same in 2-3, opposite in 3-4 ...
+  static Tone SecondOf(std::size_t i, bool startOblique) {
+    const bool flip = ((i + 1) / 2) % 2 == 1;
+    return (startOblique != flip) ? Tone::kOblique : Tone::kLevel;
+  }
+
+  // The class most rhyming lines can take. At the head or middle, together
+  // with the tone start: the class with real level-ending lines for the
+  // most rhyming name characters, then the start and class with regulated
+  // lines in the pattern for the most name characters, picked at random
+  // among the best, weighted by how many lines the scarcest of them has.
+  // At the tail the name's characters end their lines: their own commonest
+  // class (the start is chosen after).
+  int ChooseRhyme(const std::vector<Want>& wants) {
+    using PerClass = std::array<std::uint64_t, kRhymeClassCount + 1>;
+    // A rhyme weighs more than the whole tone pattern of a long name.
+    constexpr std::uint64_t kRhymeFirst = 16;
+    constexpr std::size_t kNearTierOneIn = 2;
+    constexpr std::uint64_t kFewLines = 8;
+    std::array<PerClass, 2> score{};
+    PerClass weight{};
     weight.fill(~std::uint64_t{0});
     for (std::size_t i = 0; i < req_.name.size(); ++i) {
-      if (!rhymes_[i]) continue;
       if (AtTail()) {
+        if (!rhymes_[i]) continue;
         for (std::uint16_t g : Forms(names_[i])) {
           if (int r = index_.RhymeOf(g)) {
-            score[static_cast<std::size_t>(r)] += index_.ToneOf(g) == Tone::kOblique ? 1 : 2;
+            for (PerClass& sc : score)
+              sc[static_cast<std::size_t>(r)] += index_.ToneOf(g) == Tone::kOblique ? 1 : 2;
             break;
           }
         }
         continue;
       }
-      std::array<std::uint64_t, kRhymeClassCount + 1> n{};
+      if (!rhymes_[i]) {
+        // A line that does not rhyme asks only for the pattern.
+        for (int start = 0; start < 2; ++start) {
+          const int second = Flag(SecondOf(i, start == 1));
+          bool fits = false;
+          for (std::uint16_t g : Forms(names_[i])) {
+            const auto list = index_.Postings(length_, position_, g);
+            for (int obl = 0; obl < 2 && !fits; ++obl)
+              if (Flag(wants[i].end) < 0 || Flag(wants[i].end) == obl)
+                fits = !Run(list, true, obl == 1, second).empty();
+          }
+          if (fits)
+            for (std::uint64_t& x : score[static_cast<std::size_t>(start)]) ++x;
+        }
+        continue;
+      }
+      PerClass n{};
+      std::array<std::array<bool, kRhymeClassCount + 1>, 2> inPattern{};
       std::uint64_t any = 0;
       for (std::uint16_t g : Forms(names_[i])) {
         const auto list = index_.Postings(length_, position_, g);
@@ -287,42 +352,85 @@ class Composer {
             if (cls > 0 && cls <= kRhymeClassCount) n[static_cast<std::size_t>(cls)] += stands;
             any += stands;
           });
+        for (int start = 0; start < 2; ++start)
+          SampleRhymes(
+              Run(list, true, false, Flag(SecondOf(i, start == 1))), [&](int cls, std::size_t) {
+                if (cls > 0 && cls <= kRhymeClassCount)
+                  inPattern[static_cast<std::size_t>(start)][static_cast<std::size_t>(cls)] = true;
+              });
       }
       // A character with no level-ending line at all will be adapted
       // whatever the class; it must not flatten the choice for the others.
       if (any == 0) continue;
       for (int r = 1; r <= kRhymeClassCount; ++r) {
         const auto ri = static_cast<std::size_t>(r);
-        if (n[ri]) score[ri] += 2;
+        for (std::size_t start = 0; start < 2; ++start)
+          score[start][ri] += (n[ri] ? kRhymeFirst : 0) + (inPattern[start][ri] ? 1 : 0);
         weight[ri] = std::min(weight[ri], n[ri] + 1);
       }
     }
     std::uint64_t best = 0;
-    for (int r = 1; r <= kRhymeClassCount; ++r)
-      best = std::max(best, score[static_cast<std::size_t>(r)]);
-    if (best == 0) {
-      // Nothing decides: any class, weighted by how many lines end on it.
+    for (const PerClass& sc : score)
+      for (int r = 1; r <= kRhymeClassCount; ++r)
+        best = std::max(best, sc[static_cast<std::size_t>(r)]);
+    if (best < kRhymeFirst) {
+      // No rhyme decides: any class with lines, weighted by how many end on
+      // it (the pattern may still decide the start).
+      best = 0;
       for (int r = 1; r <= kRhymeClassCount; ++r) {
+        const auto ri = static_cast<std::size_t>(r);
         std::uint64_t lines = 0;
+        const Rung rung{0, 0, -1, r};
+        Runs runs;
+        RunsOf(index_.Filler(length_), rung, runs);
         for (int topic = 0; topic < fmt::kTopicCount; ++topic)
-          ForEachRange(index_.Filler(length_), Rung{0, 0, -1, r}, topic,
+          ForEachRange(runs, rung, topic,
                        [&](std::span<const std::uint32_t> range) { lines += range.size(); });
-        weight[static_cast<std::size_t>(r)] = lines;
-        score[static_cast<std::size_t>(r)] = lines ? 1 : 0;
+        weight[ri] = lines;
+        for (PerClass& sc : score) {
+          sc[ri] = lines ? sc[ri] + 1 : 0;
+          best = std::max(best, sc[ri]);
+        }
       }
-      best = 1;
     }
+    const bool startDecided = !AtTail();
+    // When the best tier holds only a few lines, now and then the tier one
+    // pattern line short of it: asked again, a name should not always get
+    // the same few lines.
+    std::uint64_t tier = best;
+    if (!AtTail() && best > kRhymeFirst) {
+      std::uint64_t bestLines = 0;
+      bool near = false;
+      for (const PerClass& sc : score)
+        for (int r = 1; r <= kRhymeClassCount; ++r) {
+          const auto ri = static_cast<std::size_t>(r);
+          if (sc[ri] == best) bestLines += std::min<std::uint64_t>(weight[ri], 1000);
+          near |= sc[ri] + 1 == best;
+        }
+      if (near && bestLines < kFewLines && rng_.Below(kNearTierOneIn) == 0) tier = best - 1;
+    }
+    auto share = [&](std::uint64_t sc, int r) -> std::uint64_t {
+      return sc == tier ? std::min<std::uint64_t>(weight[static_cast<std::size_t>(r)], 1000) : 0;
+    };
     std::uint64_t total = 0;
-    for (int r = 1; r <= kRhymeClassCount; ++r)
-      if (score[static_cast<std::size_t>(r)] == best)
-        total += std::min<std::uint64_t>(weight[static_cast<std::size_t>(r)], 1000);
+    for (const PerClass& sc : score)
+      for (int r = 1; r <= kRhymeClassCount; ++r)
+        total += share(sc[static_cast<std::size_t>(r)], r);
     if (total == 0) return 0;
     std::uint64_t pick = rng_.Below(total);
-    for (int r = 1; r <= kRhymeClassCount; ++r) {
-      if (score[static_cast<std::size_t>(r)] != best) continue;
-      const std::uint64_t w = std::min<std::uint64_t>(weight[static_cast<std::size_t>(r)], 1000);
-      if (pick < w) return r;
-      pick -= w;
+    for (std::size_t start = 0; start < 2; ++start) {
+      for (int r = 1; r <= kRhymeClassCount; ++r) {
+        const std::uint64_t w = share(score[start][static_cast<std::size_t>(r)], r);
+        if (pick < w) {
+          if (startDecided) {
+            startOblique_ = start == 1;
+            startFree_ =
+                score[0][static_cast<std::size_t>(r)] == score[1][static_cast<std::size_t>(r)];
+          }
+          return r;
+        }
+        pick -= w;
+      }
     }
     return 0;
   }
@@ -332,10 +440,11 @@ class Composer {
   // many of the name's lines have a regulated line that keeps it together
   // with the rhyme, then without it.
   void SetTonePattern(std::vector<Want>& wants) {
-    auto secondOf = [](std::size_t i, bool startOblique) {
-      const bool flip = ((i + 1) / 2) % 2 == 1;
-      return (startOblique != flip) ? Tone::kOblique : Tone::kLevel;
-    };
+    if (startOblique_) {
+      for (std::size_t i = 0; i < wants.size(); ++i) wants[i].second = SecondOf(i, *startOblique_);
+      return;
+    }
+    const auto secondOf = SecondOf;
     int fits[2] = {0, 0};
     for (int start = 0; start < 2; ++start) {
       for (std::size_t i = 0; i < req_.name.size(); ++i) {
@@ -444,17 +553,22 @@ class Composer {
     std::size_t n = 0;
     const auto list = src.key ? index_.Postings(src.fromLength, src.position, src.key)
                               : index_.Filler(src.fromLength);
-    if (list.empty()) return false;
+    // A rung with no line at all is left after a few binary searches.
+    Runs runs;
+    if (!RunsOf(list, rung, runs)) return false;
     const std::uint32_t shi = index_.shiLineCount(src.fromLength);
     const Tone putTone = src.put ? index_.ToneOf(src.put) : Tone::kUnknown;
     const Meaning aim = Aim();
-    const bool aimed = Dot(aim, aim) > 0;
+    const float aimNorm = std::sqrt(Dot(aim, aim));
+    const bool aimed = aimNorm > 0;
     const auto order = TopicOrder();
+    Chosen oddFallback;
+    int oddCount = 0;
     for (std::size_t probes : {kProbesPerRange, kProbesWhenScarce}) {
       int topicsWithLines = 0;
       for (int topic : order) {
         bool any = false;
-        ForEachRange(list, rung, topic, [&](std::span<const std::uint32_t> range) {
+        ForEachRange(runs, rung, topic, [&](std::span<const std::uint32_t> range) {
           // The shi come first in each range (lower line numbers).
           auto shiEnd = std::lower_bound(
               range.begin(), range.end(), shi,
@@ -474,20 +588,34 @@ class Composer {
                 ToneFits(index_.ToneOf(c.codes[static_cast<std::size_t>(position_)]), putTone);
             if (src.put) c.codes[static_cast<std::size_t>(position_)] = src.put;
             if (Clashes(c.codes, slot)) continue;
-            any = true;
             c.length = length_;
             c.line = line;
+            if (src.fromLength == length_)
+              c.secondOblique =
+                  fmt::ClassOf(range[(start + k * step) % range.size()]).secondOblique;
             c.fromLength = src.fromLength;
             c.source = src.kind;
             const bool nameLine = slot < req_.name.size();
+            int odd = 0;
+            for (int k2 = 0; k2 < length_; ++k2)
+              odd += !(nameLine && k2 == position_) &&
+                     !InGb2312(c.codes[static_cast<std::size_t>(k2)]);
+            if (odd) {
+              // A character a modern reader stumbles over: only when the
+              // rung has no line without one, and the fewest of them.
+              if (allowOdd_ && (!oddFallback.length || odd < oddCount)) {
+                oddFallback = c;
+                oddCount = odd;
+              }
+              continue;
+            }
+            any = true;
             const std::span<const std::uint16_t> shown(c.codes.data(),
                                                        static_cast<std::size_t>(length_));
             c.meaning = LineMeaning(index_, shown, nameLine ? position_ : -1);
-            c.score = aimed ? Cosine(c.meaning, aim) : 0.f;
-            for (int k2 = 0; k2 < length_; ++k2)
-              if (!(nameLine && k2 == position_) &&
-                  !InGb2312(c.codes[static_cast<std::size_t>(k2)]))
-                c.score -= kOutsideGb2312Penalty;
+            // The cosine, with the aim's length taken once per call.
+            const float norm = std::sqrt(Dot(c.meaning, c.meaning));
+            c.score = aimed && norm > 0 ? Dot(c.meaning, aim) / (norm * aimNorm) : 0.f;
             if (src.preferSameTone && !sameTone) c.score -= kOtherTonePenalty;
             found[n++] = c;
           }
@@ -497,6 +625,13 @@ class Composer {
       }
       if (n > 0) break;
     }
+    if (n == 0 && oddFallback.length) {
+      const std::span<const std::uint16_t> shown(oddFallback.codes.data(),
+                                                 static_cast<std::size_t>(length_));
+      oddFallback.meaning = LineMeaning(index_, shown, slot < req_.name.size() ? position_ : -1);
+      out = oddFallback;
+      return true;
+    }
     if (n == 0) return false;
     // Best first (a handful: insertion sort).
     for (std::size_t i = 1; i < n; ++i)
@@ -504,7 +639,7 @@ class Composer {
         std::swap(found[j], found[j - 1]);
     // Among the best few, but never one that falls well below the best.
     std::size_t pool = std::min(n, kBestShare);
-    while (pool > 1 && found[pool - 1].score < found[0].score - kOutsideGb2312Penalty / 2) --pool;
+    while (pool > 1 && found[pool - 1].score < found[0].score - kFarBelowBest) --pool;
     out = found[rng_.Below(pool)];
     return true;
   }
@@ -519,16 +654,30 @@ class Composer {
     std::array<Rung, 10> ladder;
     const int rungs = Ladder(w, ladder);
     Chosen c;
-    auto tryAll = [&](const Source& src) {
-      for (int k = 0; k < rungs; ++k)
+    // The first rungs keep the line's end (rhyme and tone); the rest give it up.
+    int keepEnd = 0;
+    while (keepEnd < rungs && ladder[static_cast<std::size_t>(keepEnd)].rhyme == w.rhyme &&
+           ladder[static_cast<std::size_t>(keepEnd)].oblique == Flag(w.end))
+      ++keepEnd;
+    auto tryRungs = [&](const Source& src, int from, int to) {
+      for (int k = from; k < to; ++k)
         if (Choose(slot, src, ladder[static_cast<std::size_t>(k)], c)) return true;
       return false;
     };
-    // A real line with the character itself beats any of the fallbacks.
-    if (tryAll({length_, forms.primary, position_})) return Named(c);
-    for (std::uint16_t v : forms.variants)
-      if (v && tryAll({length_, v, position_, forms.primary, LineSource::kVariant}))
-        return Named(c);
+    auto tryForms = [&](int from, int to) {
+      if (tryRungs({length_, forms.primary, position_}, from, to)) return true;
+      for (std::uint16_t v : forms.variants)
+        if (v && tryRungs({length_, v, position_, forms.primary, LineSource::kVariant}, from, to))
+          return true;
+      return false;
+    };
+    // A real line with the character itself beats any of the fallbacks. One
+    // whose other characters a reader knows beats one with an odd character
+    // as long as both keep the end; the end comes before that.
+    allowOdd_ = false;
+    const bool clean = tryForms(0, keepEnd);
+    allowOdd_ = true;
+    if (clean || tryForms(0, rungs)) return Named(c);
     if (length_ == 5) {
       // The last five characters of a 7-character line: its 4th character
       // becomes the 2nd, of the opposite tone in a regulated line.
@@ -606,7 +755,10 @@ class Composer {
   Rng rng_;
   Meaning theme_{};
   bool hasTheme_ = false;
-  Meaning target_{};  // the sum of the chosen lines' vectors
+  std::optional<bool> startOblique_;  // 仄起 or 平起, when the rhyme's choice decided it
+  bool allowOdd_ = true;              // whether a line with an odd character may stand in
+  bool startFree_ = false;            // both starts served the name equally well
+  Meaning target_{};                  // the sum of the chosen lines' vectors
   std::vector<CharForms> names_;
   std::vector<std::uint16_t> nameCodes_;
   std::vector<bool> rhymes_;

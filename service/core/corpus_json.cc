@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <optional>
 
 namespace cangtou::poemsvc {
 namespace {
@@ -230,12 +231,11 @@ class Reader {
 
 }  // namespace
 
-std::optional<std::vector<CorpusRecord>> ParseCorpusJson(std::string_view json,
-                                                         std::string* error) {
+Result<std::vector<CorpusRecord>> ParseCorpusJson(std::string_view json) {
   Reader r(json);
   auto out = r.Document();
-  if (!out && error) *error = r.error;
-  return out;
+  if (!out) return Failure{r.error};
+  return std::move(*out);
 }
 
 }  // namespace cangtou::poemsvc

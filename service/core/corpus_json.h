@@ -5,10 +5,11 @@
 // checked for well-formedness and skipped.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "service/core/result.h"
 
 namespace cangtou::poemsvc {
 
@@ -18,9 +19,9 @@ struct CorpusRecord {
   std::vector<std::string> paragraphs;  // a poem's text, or the "strains" of a marks file
 };
 
-// Parses a top-level array of objects. Returns nullopt on malformed JSON and
-// sets error to the byte offset and reason. Example:
+// Parses a top-level array of objects; on malformed JSON, the failure says
+// the byte offset and reason. Example:
 //   [{"author":"李白","paragraphs":["床前明月光，疑是地上霜。"],"id":"x"}]
-std::optional<std::vector<CorpusRecord>> ParseCorpusJson(std::string_view json, std::string* error);
+[[nodiscard]] Result<std::vector<CorpusRecord>> ParseCorpusJson(std::string_view json);
 
 }  // namespace cangtou::poemsvc

@@ -445,13 +445,12 @@ class Builder {
                IndexStats& stats, std::string* error) {
     auto text = ReadFile(poemsPath);
     if (!text) return Fail(error, "cannot read " + poemsPath.string());
-    std::string why;
-    auto poems = ParseCorpusJson(*text, &why);
-    if (!poems) return Fail(error, poemsPath.string() + ": " + why);
+    auto poems = ParseCorpusJson(*text);
+    if (!poems) return Fail(error, poemsPath.string() + ": " + poems.error());
     std::unordered_map<std::string, std::vector<std::string>> strains;
     if (strainsPath)
       if (auto st = ReadFile(*strainsPath))
-        if (auto recs = ParseCorpusJson(*st, &why))
+        if (auto recs = ParseCorpusJson(*st))
           for (auto& r : *recs) strains.emplace(std::move(r.id), std::move(r.paragraphs));
     ++stats.files;
 
@@ -1029,10 +1028,9 @@ std::unordered_map<char32_t, char32_t> FoldTable(const GbkTables& gbk, const Uni
 
 }  // namespace
 
-bool BuildVerseIndex(const IndexSources& sources, const std::string& outPath, IndexStats* stats,
-                     std::string* error) {
-  IndexStats local;
-  IndexStats& st = stats ? *stats : local;
+Result<IndexStats> BuildVerseIndex(const IndexSources& sources, const std::string& outPath) {
+  IndexStats st;
+  std::string why;
   const fs::path root = sources.corpusDir;
   const fs::path dist = root / "dist";
   const fs::path poemsDir = dist / "quantangshi";
@@ -1040,34 +1038,35 @@ bool BuildVerseIndex(const IndexSources& sources, const std::string& outPath, In
   auto tang = CorpusFiles(poemsDir, "poet.tang.");
   auto song = CorpusFiles(poemsDir, "poet.song.");
   if (tang.empty() && song.empty())
-    return Fail(error, "no poet.tang.*.json or poet.song.*.json under " + poemsDir.string());
+    return Failure{"no poet.tang.*.json or poet.song.*.json under " + poemsDir.string()};
 
   GbkTables gbk;
-  if (!gbk.Load(error)) return false;
+  if (!gbk.Load(&why)) return Failure{why};
   Unihan unihan;
-  if (!unihan.Load(sources.unihanDir, error)) return false;
+  if (!unihan.Load(sources.unihanDir, &why)) return Failure{why};
   OpenCC t2s("t2s.json"), s2t("s2t.json");
-  if (!t2s.ok() || !s2t.ok()) return Fail(error, "OpenCC cannot load t2s.json / s2t.json");
-  std::string why;
+  if (!t2s.ok() || !s2t.ok()) return Failure{"OpenCC cannot load t2s.json / s2t.json"};
   auto fold = FoldTable(gbk, unihan, t2s, &why);
-  if (!why.empty()) return Fail(error, why);
+  if (!why.empty()) return Failure{why};
 
   Builder b(gbk, unihan, t2s, s2t, std::move(fold));
   for (const auto& f : tang) {
     const fs::path strains = strainsDir / f.filename();
-    if (!b.AddFile(f, &strains, {"唐", "佚名", ""}, st, error)) return false;
+    if (!b.AddFile(f, &strains, {"唐", "佚名", ""}, st, &why)) return Failure{why};
   }
   for (const auto& f : song) {
     const fs::path strains = strainsDir / f.filename();
-    if (!b.AddFile(f, &strains, {"宋", "佚名", ""}, st, error)) return false;
+    if (!b.AddFile(f, &strains, {"宋", "佚名", ""}, st, &why)) return Failure{why};
   }
   b.EndOfShi();
   for (const Collection& c : kCollections)
     for (const auto& f : CollectionFiles(dist, c))
-      if (!b.AddFile(f, nullptr, {c.dynasty, c.author, c.titlePrefix}, st, error)) return false;
+      if (!b.AddFile(f, nullptr, {c.dynasty, c.author, c.titlePrefix}, st, &why))
+        return Failure{why};
   const std::string version =
       sources.corpusVersion.empty() ? VersionOf(root) : sources.corpusVersion;
-  return b.Write(outPath, version, st, error);
+  if (!b.Write(outPath, version, st, &why)) return Failure{why};
+  return st;
 }
 
 }  // namespace cangtou::poemsvc

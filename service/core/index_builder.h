@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include "service/core/result.h"
+
 namespace cangtou::poemsvc {
 
 struct IndexSources {
@@ -38,10 +40,10 @@ struct IndexStats {
 };
 
 // Writes the index to outPath (through a temporary file renamed into place,
-// so a reader never sees half an index). Returns false and says why on
-// failure: corpus folder missing, unreadable or malformed file, OpenCC
-// unavailable, write error.
-bool BuildVerseIndex(const IndexSources& sources, const std::string& outPath, IndexStats* stats,
-                     std::string* error);
+// so a reader never sees half an index) and returns what went in. On
+// failure says why: corpus folder missing, unreadable or malformed file,
+// OpenCC unavailable, write error.
+[[nodiscard]] Result<IndexStats> BuildVerseIndex(const IndexSources& sources,
+                                                 const std::string& outPath);
 
 }  // namespace cangtou::poemsvc

@@ -1,5 +1,6 @@
 #include "service/core/meaning.h"
 
+#include <array>
 #include <cmath>
 
 #include "service/core/verse_index.h"
@@ -9,8 +10,7 @@ namespace {
 
 void CentreAndNormalise(const VerseIndex& index, Meaning& v, bool any) {
   if (!any) return;
-  double norm = 0;
-  for (float x : v) norm += static_cast<double>(x) * x;
+  const double norm = Dot(v, v);
   if (norm < 1e-12) return;
   const float inv = static_cast<float>(1 / std::sqrt(norm));
   const auto mean = index.MeanLine();
@@ -40,10 +40,17 @@ Meaning ThemeMeaning(const VerseIndex& index, std::u32string_view theme) {
   return LineMeaning(index, codes, -1);
 }
 
+// Eight running sums, so the compiler may keep them in one vector register
+// instead of waiting on every addition in turn (a hot loop of the composer).
 float Dot(const Meaning& a, std::span<const float> b) {
-  float s = 0;
-  for (std::size_t d = 0; d < a.size(); ++d) s += a[d] * b[d];
-  return s;
+  constexpr std::size_t kLanes = 8;
+  static_assert(std::tuple_size_v<Meaning> % kLanes == 0);
+  std::array<float, kLanes> s{};
+  for (std::size_t d = 0; d < a.size(); d += kLanes)
+    for (std::size_t k = 0; k < kLanes; ++k) s[k] += a[d + k] * b[d + k];
+  float sum = 0;
+  for (float x : s) sum += x;
+  return sum;
 }
 
 float Cosine(const Meaning& a, const Meaning& b) {

@@ -14,11 +14,6 @@ namespace {
 
 int LengthIndex(int lineLength) { return lineLength == 5 ? 0 : lineLength == 7 ? 1 : -1; }
 
-bool Fail(std::string* error, std::string message) {
-  if (error) *error = std::move(message);
-  return false;
-}
-
 }  // namespace
 
 void VerseIndex::Unmap::operator()(const unsigned char* p) const {
@@ -27,26 +22,19 @@ void VerseIndex::Unmap::operator()(const unsigned char* p) const {
 
 VerseIndex::~VerseIndex() = default;
 
-std::optional<VerseIndex> VerseIndex::Open(const std::string& path, std::string* error) {
+Result<VerseIndex> VerseIndex::Open(const std::string& path) {
   using namespace format;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    Fail(error, path + ": " + std::strerror(errno));
-    return std::nullopt;
-  }
+  if (fd < 0) return Failure{path + ": " + std::strerror(errno)};
   struct stat st {};
   if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(Header))) {
     ::close(fd);
-    Fail(error, path + ": not a verse index (too short)");
-    return std::nullopt;
+    return Failure{path + ": not a verse index (too short)"};
   }
   const auto size = static_cast<std::size_t>(st.st_size);
   void* p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   ::close(fd);
-  if (p == MAP_FAILED) {
-    Fail(error, path + ": mmap: " + std::strerror(errno));
-    return std::nullopt;
-  }
+  if (p == MAP_FAILED) return Failure{path + ": mmap: " + std::strerror(errno)};
   // Requests touch a few scattered pages; read-ahead would only swell memory.
   madvise(p, size, MADV_RANDOM);
 
@@ -57,8 +45,7 @@ std::optional<VerseIndex> VerseIndex::Open(const std::string& path, std::string*
 
   const Header& h = index.header();
   auto bad = [&](const std::string& why) {
-    Fail(error, path + ": not a usable verse index (" + why + ")");
-    return std::nullopt;
+    return Failure{path + ": not a usable verse index (" + why + ")"};
   };
   if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) return bad("wrong magic");
   if (h.formatVersion != kFormatVersion || h.headerSize != sizeof(Header))

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "service/core/index_format.h"
+#include "service/core/result.h"
 #include "service/core/rhyme.h"
 
 namespace cangtou::poemsvc {
@@ -27,11 +28,11 @@ struct CharForms {
 class VerseIndex {
  public:
   // Maps the file at path and checks its header and section bounds. On
-  // failure returns nullopt and, when error is given, says why (missing
-  // file, not an index, an older format: rebuild it with cangtou-index).
-  //   std::string why;
-  //   auto index = VerseIndex::Open("build/bin/verse.idx", &why);
-  static std::optional<VerseIndex> Open(const std::string& path, std::string* error = nullptr);
+  // failure says why (missing file, not an index, an older format: rebuild
+  // it with cangtou-index).
+  //   auto index = VerseIndex::Open("build/bin/verse.idx");
+  //   if (!index) std::fprintf(stderr, "%s\n", index.error().c_str());
+  [[nodiscard]] static Result<VerseIndex> Open(const std::string& path);
 
   VerseIndex(VerseIndex&&) noexcept = default;
   VerseIndex& operator=(VerseIndex&&) noexcept = default;

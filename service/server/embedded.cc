@@ -39,18 +39,19 @@ const ServiceMetrics& PoemService::metrics() const { return parts_->metrics; }
 ServiceStart StartPoemService(const ServiceOptions& options) {
   ServiceStart result;
   auto parts = std::make_unique<PoemService::Parts>();
-  std::string why;
-  parts->index = VerseIndex::Open(options.indexPath, &why);
-  if (!parts->index) {
-    result.error = "verse index " + options.indexPath + ": " + why;
+  auto opened = VerseIndex::Open(options.indexPath);
+  if (!opened) {
+    result.error = "verse index " + options.indexPath + ": " + opened.error();
     return result;
   }
+  parts->index = std::move(*opened);
   ServerOptions server{.address = options.address,
                        .port = options.port,
                        .threads = options.threads,
                        .log = options.log,
                        .metrics = &parts->metrics};
   PoemService::Parts& p = *parts;  // stays put when parts moves into the service
+  std::string why;
   parts->server = HttpServer::Start(
       server,
       [&p](std::string_view method, std::string_view target) {

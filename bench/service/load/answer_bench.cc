@@ -16,8 +16,12 @@ namespace {
 using namespace cangtou::poemsvc;
 
 const VerseIndex* RealIndex() {
-  static const std::optional<VerseIndex> index =
-      std::filesystem::exists(REAL_INDEX) ? VerseIndex::Open(REAL_INDEX) : std::nullopt;
+  static const std::optional<VerseIndex> index = []() -> std::optional<VerseIndex> {
+    if (!std::filesystem::exists(REAL_INDEX)) return std::nullopt;
+    auto opened = VerseIndex::Open(REAL_INDEX);
+    if (!opened) return std::nullopt;
+    return std::move(*opened);
+  }();
   return index ? &*index : nullptr;
 }
 

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "service/core/meaning.h"
 #include "service/core/tests/test_util.h"
@@ -355,9 +357,8 @@ TEST(ComposePoemOnRealIndex, AnswersCommonAndHardNames) {
   if (!std::filesystem::exists(REAL_INDEX))
     GTEST_SKIP() << "no verse index at " << REAL_INDEX
                  << " (scripts/fetch-corpus, then build the verse-index target)";
-  std::string error;
-  auto index = VerseIndex::Open(REAL_INDEX, &error);
-  ASSERT_TRUE(index) << error;
+  auto index = VerseIndex::Open(REAL_INDEX);
+  ASSERT_TRUE(index) << index.error();
   EXPECT_GT(index->lineCount(5), 1'000'000u);
   EXPECT_GT(index->lineCount(7), 1'000'000u);
   int verbatim = 0, total = 0;
@@ -533,8 +534,67 @@ TEST(ComposePoemTones, HoldOnTheRealIndex) {
         ++poems;
         held += FirstToneBreak(*index, poem) == 0;
       }
-    EXPECT_GE(held * 10, poems * 8) << length << " characters: " << held << " of " << poems;
+    EXPECT_GE(held * 10, poems * 9) << length << " characters: " << held << " of " << poems;
   }
+}
+
+bool InGb2312(std::uint16_t g) {
+  const int lead = g >> 8, trail = g & 0xFF;
+  return lead >= 0xA1 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE;
+}
+
+// On the real index: a name line shows a character outside GB2312 only
+// when the character has no real line at the head, every other character
+// in GB2312, that ends as the line must (rhyme class and level tone for
+// lines 1, 2 and 4; oblique for line 3) on an end no other rhyming line took.
+TEST(ComposePoemReadable, OddCharactersOnlyWhenNoReadableLineKeepsTheEnd) {
+  if (!std::filesystem::exists(REAL_INDEX)) GTEST_SKIP() << "no verse index at " << REAL_INDEX;
+  auto index = VerseIndex::Open(REAL_INDEX);
+  ASSERT_TRUE(index);
+  // Common surnames and given-name characters, crossed; some of their
+  // lines carry an odd character, and some do not.
+  std::vector<std::u32string> names;
+  const std::u32string_view surnames = U"钱葛程邱覃冯姜梁李张";
+  const std::u32string_view given = U"斌宏萱杰琪萍娜瑜婧翊";
+  for (std::size_t k = 0; k < surnames.size(); ++k) names.push_back({surnames[k], given[k]});
+  int odd = 0;
+  for (int length : {5, 7})
+    for (const auto& name : names)
+      for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+        const Poem poem = ComposePoem(*index, {.name = name, .lineLength = length, .seed = seed});
+        SCOPED_TRACE(Show(poem));
+        int cls = 0;
+        for (int r = 1; r <= kRhymeClassCount; ++r)
+          if (RhymeClassName(r) == poem.rhymeGroup) cls = r;
+        for (std::size_t i = 0; i < name.size(); ++i) {
+          const std::u32string& text = poem.lines[i].text;
+          bool shown = false;
+          for (std::size_t k = 1; k < text.size(); ++k) shown |= !InGb2312(Gbk(*index, text[k]));
+          if (!shown || poem.lines[i].source != LineSource::kVerbatim) continue;
+          ++odd;
+          const bool rhymes = i == 0 || i % 2 == 1;
+          std::set<std::uint16_t> taken;
+          for (std::size_t j = 0; j < poem.lines.size(); ++j)
+            if (j != i && (j == 0 || j % 2 == 1))
+              taken.insert(Gbk(*index, poem.lines[j].text.back()));
+          for (std::uint32_t p : index->Postings(length, 0, Gbk(*index, name[i]))) {
+            std::uint16_t buf[7];
+            const auto codes = index->LineCodes(length, p & format::kLineMask, buf);
+            bool readable = true;
+            for (std::size_t k = 1; k < codes.size(); ++k) readable &= InGb2312(codes[k]);
+            const bool keepsEnd = rhymes
+                                      ? index->RhymeOf(codes.back()) == cls &&
+                                            ToneFits(index->ToneOf(codes.back()), Tone::kLevel) &&
+                                            !taken.contains(codes.back())
+                                      : ToneFits(index->ToneOf(codes.back()), Tone::kOblique);
+            EXPECT_FALSE(readable && keepsEnd)
+                << "line " << i + 1 << " passed over "
+                << Utf8(std::u32string(1, index->ToUnicode(codes[1])));
+          }
+        }
+      }
+  // The list holds characters whose lines often carry one.
+  EXPECT_GT(odd, 0);
 }
 }  // namespace
 }  // namespace cangtou::poemsvc

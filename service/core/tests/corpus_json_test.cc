@@ -11,8 +11,7 @@ TEST(ParseCorpusJson, ReadsPoemsAndMarks) {
      "title": "靜夜思", "id": "a1", "tags": ["五言", {"x": [1, 2.5e3, true, null]}]},
     {"strains": ["平平平仄平"], "id": "a2"},
     {}
-  ])",
-                               nullptr);
+  ])");
   ASSERT_TRUE(poems);
   ASSERT_EQ(poems->size(), 3u);
   EXPECT_EQ((*poems)[0].author, "李白");
@@ -26,12 +25,12 @@ TEST(ParseCorpusJson, ReadsPoemsAndMarks) {
 }
 
 TEST(ParseCorpusJson, DecodesEscapes) {
-  auto poems = ParseCorpusJson(
-      R"([{"title": "a\"b\\c\/d\n\u5F20\ud840\udc0b\ud800x", "author": "\t"}])", nullptr);
+  auto poems =
+      ParseCorpusJson(R"([{"title": "a\"b\\c\/d\n\u5F20\ud840\udc0b\ud800x", "author": "\t"}])");
   ASSERT_TRUE(poems);
   EXPECT_EQ((*poems)[0].title, "a\"b\\c/d\n张\U0002000B\uFFFDx");
   EXPECT_EQ((*poems)[0].author, "\t");
-  EXPECT_TRUE(ParseCorpusJson("[]", nullptr)->empty());
+  EXPECT_TRUE(ParseCorpusJson("[]")->empty());
 }
 
 TEST(ParseCorpusJson, RejectsMalformedInput) {
@@ -52,9 +51,9 @@ TEST(ParseCorpusJson, RejectsMalformedInput) {
   };
   for (const std::string& row : rows) {
     SCOPED_TRACE(row.substr(0, 40));
-    std::string error;
-    EXPECT_FALSE(ParseCorpusJson(row, &error));
-    EXPECT_NE(error.find("offset"), std::string::npos);
+    const auto parsed = ParseCorpusJson(row);
+    EXPECT_FALSE(parsed);
+    EXPECT_NE(parsed.error().find("offset"), std::string::npos) << parsed.error();
   }
 }
 

@@ -24,18 +24,17 @@ class BuildTest : public ::testing::Test {
 };
 
 TEST_F(BuildTest, BuildsTheFixtureCorpus) {
-  IndexStats st;
-  std::string error;
-  ASSERT_TRUE(
-      BuildVerseIndex({.corpusDir = FIXTURE_CORPUS, .corpusVersion = "test 1"}, out_, &st, &error))
-      << error;
+  const auto built =
+      BuildVerseIndex({.corpusDir = FIXTURE_CORPUS, .corpusVersion = "test 1"}, out_);
+  ASSERT_TRUE(built) << built.error();
+  const IndexStats& st = *built;
   EXPECT_EQ(st.files, 8u);
   EXPECT_EQ(st.poems, 251u);
   EXPECT_GE(st.droppedNotGbk, 1u);  // the line with U+2000B among them
   EXPECT_GT(st.regulated5, st.lines5 / 2);
   EXPECT_FALSE(fs::exists(out_ + ".tmp"));
-  auto index = VerseIndex::Open(out_, &error);
-  ASSERT_TRUE(index) << error;
+  auto index = VerseIndex::Open(out_);
+  ASSERT_TRUE(index) << index.error();
   EXPECT_EQ(index->corpusVersion(), "test 1");
   EXPECT_EQ(index->lineCount(5), st.lines5);
   EXPECT_EQ(index->fileSize(), st.bytes);
@@ -79,11 +78,10 @@ TEST_F(BuildTest, BuildsTheFixtureCorpus) {
 // title (a ci's tune when it has no title); editors' asides, remarks and
 // notes stay out; variant forms are folded to the standard ones.
 TEST_F(BuildTest, TakesTheOtherCollectionsAfterTheShi) {
-  std::string error;
-  IndexStats st;
-  ASSERT_TRUE(BuildVerseIndex({.corpusDir = FIXTURE_CORPUS}, out_, &st, &error)) << error;
-  auto index = VerseIndex::Open(out_, &error);
-  ASSERT_TRUE(index) << error;
+  const auto built = BuildVerseIndex({.corpusDir = FIXTURE_CORPUS}, out_);
+  ASSERT_TRUE(built) << built.error();
+  auto index = VerseIndex::Open(out_);
+  ASSERT_TRUE(index) << index.error();
   EXPECT_LT(index->shiLineCount(5), index->lineCount(5));
   EXPECT_LT(index->shiLineCount(7), index->lineCount(7));
   struct Found {
@@ -129,15 +127,20 @@ TEST_F(BuildTest, TakesTheOtherCollectionsAfterTheShi) {
 }
 
 TEST_F(BuildTest, ReportsWhatIsMissing) {
-  std::string error;
-  EXPECT_FALSE(BuildVerseIndex({.corpusDir = "/nonexistent"}, out_, nullptr, &error));
-  EXPECT_NE(error.find("poet.tang"), std::string::npos) << error;
-  EXPECT_FALSE(BuildVerseIndex({.corpusDir = FIXTURE_CORPUS, .unihanDir = "/nonexistent"}, out_,
-                               nullptr, &error));
-  EXPECT_NE(error.find("Unihan"), std::string::npos) << error;
-  EXPECT_FALSE(
-      BuildVerseIndex({.corpusDir = FIXTURE_CORPUS}, "/nonexistent/dir/x.idx", nullptr, &error));
-  EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+  const struct {
+    IndexSources sources;
+    std::string out, reason;
+  } rows[] = {
+      {{.corpusDir = "/nonexistent"}, out_, "poet.tang"},
+      {{.corpusDir = FIXTURE_CORPUS, .unihanDir = "/nonexistent"}, out_, "Unihan"},
+      {{.corpusDir = FIXTURE_CORPUS}, "/nonexistent/dir/x.idx", "cannot write"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.reason);
+    const auto built = BuildVerseIndex(r.sources, r.out);
+    EXPECT_FALSE(built);
+    EXPECT_NE(built.error().find(r.reason), std::string::npos) << built.error();
+  }
   EXPECT_FALSE(fs::exists(out_));
 }
 

@@ -14,10 +14,9 @@ namespace cangtou::poemsvc::testing {
 // The index built from fixtures/chinese-poetry, opened once per test binary.
 inline const VerseIndex& Fixture() {
   static const VerseIndex index = [] {
-    std::string error;
-    auto opened = VerseIndex::Open(FIXTURE_INDEX, &error);
+    auto opened = VerseIndex::Open(FIXTURE_INDEX);
     if (!opened) {
-      ADD_FAILURE() << "fixture index: " << error;
+      ADD_FAILURE() << "fixture index: " << opened.error();
       std::abort();
     }
     return std::move(*opened);

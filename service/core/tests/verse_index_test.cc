@@ -56,9 +56,9 @@ TEST_F(OpenTest, RejectsMissingShortForeignAndTruncatedFiles) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    std::string error;
-    EXPECT_FALSE(VerseIndex::Open(r.path, &error).has_value());
-    EXPECT_NE(error.find(r.reason), std::string::npos) << error;
+    const auto opened = VerseIndex::Open(r.path);
+    EXPECT_FALSE(opened.has_value());
+    EXPECT_NE(opened.error().find(r.reason), std::string::npos) << opened.error();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "service/core/compose.h"
 #include "service/core/index_builder.h"
@@ -56,12 +57,12 @@ int Build(int argc, char** argv) {
   }
   if (src.corpusDir.empty() || out.empty()) return Usage(stderr);
   const auto t0 = std::chrono::steady_clock::now();
-  IndexStats st;
-  std::string error;
-  if (!BuildVerseIndex(src, out, &st, &error)) {
-    std::fprintf(stderr, "cangtou-index: %s\n", error.c_str());
+  const auto built = BuildVerseIndex(src, out);
+  if (!built) {
+    std::fprintf(stderr, "cangtou-index: %s\n", built.error().c_str());
     return 1;
   }
+  const IndexStats& st = *built;
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf(
       "verse index %s: %u files, %u poems (%u credited, %u with tone marks), %u five- and %u "
@@ -80,10 +81,9 @@ char32_t Gb2312ToUnicode(const VerseIndex& index, int row, int cell) {
 }
 
 int Coverage(const char* path) {
-  std::string error;
-  auto index = VerseIndex::Open(path, &error);
+  auto index = VerseIndex::Open(path);
   if (!index) {
-    std::fprintf(stderr, "cangtou-index: %s\n", error.c_str());
+    std::fprintf(stderr, "cangtou-index: %s\n", index.error().c_str());
     return 1;
   }
   static const char* kSources[] = {"verbatim", "variant", "trimmed", "adapted"};
@@ -139,10 +139,10 @@ int Coverage(const char* path) {
       const std::uint16_t end = index->FormsOf(poem.lines[i].text.back()).primary;
       if (i == 0 || i % 2 == 1) {
         ++slots;
-        rhymed += index->RhymeOf(end) == cls && index->ToneOf(end) == Tone::kLevel;
+        rhymed += index->RhymeOf(end) == cls && ToneFits(index->ToneOf(end), Tone::kLevel);
       } else {
         ++odd;
-        oblique += index->ToneOf(end) == Tone::kOblique;
+        oblique += ToneFits(index->ToneOf(end), Tone::kOblique);
       }
       if (i < name.size()) {
         ++nameLines;
@@ -158,16 +158,17 @@ int Coverage(const char* path) {
 }
 
 int Try(int argc, char** argv) {
-  std::string error;
-  auto index = VerseIndex::Open(argv[2], &error);
+  auto index = VerseIndex::Open(argv[2]);
   if (!index) {
-    std::fprintf(stderr, "cangtou-index: %s\n", error.c_str());
+    std::fprintf(stderr, "cangtou-index: %s\n", index.error().c_str());
     return 1;
   }
   PoemRequest req{.name = FromUtf8Lenient(argv[3])};
+  bool lengthGiven = false;
   for (int i = 4; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (a == "5" || a == "7")
+    // 5 or 7 is the length the first time; after it, a seed like any number.
+    if ((a == "5" || a == "7") && !std::exchange(lengthGiven, true))
       req.lineLength = a[0] - '0';
     else if (a == "head")
       req.placement = Placement::kHead;

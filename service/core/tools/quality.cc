@@ -293,10 +293,9 @@ void Report(const char* label, int length, Tally& t, double repetitive) {
 }  // namespace
 
 int RunQuality(int argc, char** argv) {
-  std::string error;
-  auto index = VerseIndex::Open(argv[2], &error);
+  auto index = VerseIndex::Open(argv[2]);
   if (!index) {
-    std::fprintf(stderr, "cangtou-index: %s\n", error.c_str());
+    std::fprintf(stderr, "cangtou-index: %s\n", index.error().c_str());
     return 1;
   }
   int count = 2000;

@@ -139,9 +139,8 @@ int Local(Args& args) {
   args.request.theme = HanOnly(NameCharacters(args.theme)).substr(0, kThemeLength);
   if (args.request.name.empty()) return Fail(std::string(kAskForChineseName));
   if (args.request.name.size() > kMaxNameCharacters) return Fail(std::string(kNameTooLong));
-  std::string error;
-  const auto index = VerseIndex::Open(args.index, &error);
-  if (!index) return Fail("verse index " + args.index + ": " + error);
+  const auto index = VerseIndex::Open(args.index);
+  if (!index) return Fail("verse index " + args.index + ": " + index.error());
   const Poem poem = ComposePoem(*index, args.request);
   if (args.json) {
     std::printf("%s\n", PoemToJson(args.request, poem).c_str());
