@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "text/types.h"
 
@@ -25,6 +26,28 @@ struct FontSpec {
   bool strikeOut = false;
   int points = 9;
   Text face;
+};
+
+// Where a poem line comes from, as the poem service credits it.
+struct LineCredit {
+  Text poet, dynasty, title;  // any may be ""
+  bool adapted = false;       // adapted from a real line
+};
+
+// One row of the credits dialog: a display line and its credit.
+struct CreditRow {
+  Text line;
+  LineCredit credit;
+};
+
+// What a label stands for beyond the text it shows at the moment: its whole
+// text (what assistive tools read, also while it is being typed), its credit
+// (the tooltip; "" for none) and, while pinyin is shown, each character's
+// reading in order (an empty list draws plain text).
+struct LabelNote {
+  Text whole;
+  Text credit;
+  std::vector<Text> readings;
 };
 
 class WindowServices {
@@ -65,6 +88,18 @@ class WindowServices {
 
   // Runs body on a new detached thread; false when no thread could be started.
   virtual bool StartThread(std::function<void()> body) = 0;
+
+  // What the poem area's context menu and its labels need. A window
+  // without them (a benchmark's, say) does nothing and saves nothing.
+  virtual void SetLabelNote(Label /*label*/, const LabelNote& /*note*/) {}
+  virtual void SetClipboardText(const Text& /*text*/) {}
+  // Asks where to save a picture, offering suggestedName in the person's
+  // pictures folder; "" when they cancel.
+  virtual Text AskSavePicturePath(const Text& /*suggestedName*/) { return {}; }
+  // The window's client area as it shows, at twice the pixel density, as a
+  // PNG file at path; false when it could not be written.
+  virtual bool SaveWindowPicture(const Text& /*path*/) { return false; }
+  virtual void ShowCredits(const std::vector<CreditRow>& /*rows*/) {}
 };
 
 }  // namespace cangtou

@@ -1,5 +1,7 @@
 #include "poem/poem_page.h"
 
+#include <optional>
+
 #include "text/codec.h"
 #include "text/extract.h"
 #include "text/primitives.h"
@@ -7,15 +9,17 @@
 namespace cangtou {
 
 TextArray CutPoemLines(const Text& page) {
-  TextArray pieces;
-  ExtractBetweenAll(page, "commetcontentNew", "</div></li>", pieces);
+  // Only the first poem element counts. Taking it alone keeps the cut linear
+  // in the page: a page of many start markers and one end would give pieces
+  // that add up to the square of its size.
+  const std::optional<Text> element = ExtractFirstBetween(page, "commetcontentNew", "</div></li>");
 
   Text poem;
-  if (Count(pieces) >= 1) {
+  if (element) {
     // Three passes, in this order: the ">" pass must come after the markup
     // pass, and the "<br/" left behind only exists once ">" is gone.
     poem = ReplaceMany(
-        pieces[1], {},
+        *element, {},
         {{"'", ""}, {"<font color=red>", ""}, {"<b>", ""}, {"</b>", ""}, {"</font>", ""}});
     poem = ReplaceMany(poem, {}, {{">", ""}, {"<br/", ""}});
     poem = ReplaceMany(poem, {}, {{"，"_gbk, "，\r\n"_gbk}, {"。"_gbk, "。\r\n"_gbk}});

@@ -1,6 +1,7 @@
 #include "text/extract.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "text/events.h"
 #include "text/primitives.h"
@@ -8,25 +9,56 @@
 
 namespace cangtou {
 
-int ExtractBetweenAll(const Text& text, const Text& startMarker, const Text& endMarker,
-                      TextArray& result, const ExtractOptions& options) {
-  Clear(result);
+namespace {
+
+// Walks the pieces in order, handing each kept one to keep, which returns
+// false to stop; returns when a marker runs out or the budget is spent.
+template <class Keep>
+void ForEachPiece(const Text& text, const Text& startMarker, const Text& endMarker,
+                  const ExtractOptions& options, Keep keep) {
   // An empty marker would match everywhere and never move the search on.
-  if (startMarker.empty() || endMarker.empty()) return 0;
+  if (startMarker.empty() || endMarker.empty()) return;
+  // Each piece costs a scan and a copy as long as its inner text, so the
+  // budget bounds time as well as memory.
+  std::int64_t budget = std::max<std::int64_t>(kExtractBudgetBytes, TextLength(text));
   int position = options.startPosition;
   while (true) {
     const int open = FindText(text, startMarker, position, options.ignoreCase);
-    if (open < 0) break;
+    if (open < 0) return;
     position = open + TextLength(startMarker);
     const int close = FindText(text, endMarker, position, options.ignoreCase);
-    if (close < 0) break;
+    if (close < 0) return;
+    budget -= close - position;
+    if (budget < 0) return;
     Text piece = options.prefix + TextMid(text, position, close - position) + options.suffix;
     if (options.withStartMarker) piece = startMarker + piece;
     if (options.withEndMarker) piece += endMarker;
-    if (options.maxLength == 0 || TextLength(piece) < options.maxLength) Append(result, piece);
+    const bool kept = options.maxLength == 0 || TextLength(piece) < options.maxLength;
+    if (kept && !keep(std::move(piece))) return;
     PumpMessages();
   }
+}
+
+}  // namespace
+
+int ExtractBetweenAll(const Text& text, const Text& startMarker, const Text& endMarker,
+                      TextArray& result, const ExtractOptions& options) {
+  Clear(result);
+  ForEachPiece(text, startMarker, endMarker, options, [&](Text piece) {
+    result.items().push_back(std::move(piece));
+    return true;
+  });
   return Count(result);
+}
+
+std::optional<Text> ExtractFirstBetween(const Text& text, const Text& startMarker,
+                                        const Text& endMarker, const ExtractOptions& options) {
+  std::optional<Text> first;
+  ForEachPiece(text, startMarker, endMarker, options, [&](Text piece) {
+    first = std::move(piece);
+    return false;
+  });
+  return first;
 }
 
 Text ReplacePairsInOrder(const Text& text, const ReplaceManyOptions& options,

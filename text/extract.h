@@ -20,13 +20,27 @@ struct ExtractOptions {
   int startPosition = 0;         // 0, 1 and negatives all mean the first byte
 };
 
+// Overlapping pieces can add up to the square of the text: n start markers
+// before one end marker give n pieces that each run to that end. Once the
+// inner texts looked at (kept or dropped) would pass the larger of this and
+// the text's own length, the extraction stops with the pieces found so far.
+// Pieces that do not overlap never come near it.
+inline constexpr int kExtractBudgetBytes = 64 << 20;
+
 // Empties result, then appends every piece between startMarker and the next
 // endMarker; returns Count(result). The search for the next start marker
 // begins right behind the last one, so "[a[b]" with [ and ] gives "a[b", "b".
 // Pending window events are processed after each piece (PumpMessages).
-// Empty markers find nothing.
+// Empty markers find nothing. Stops early at kExtractBudgetBytes (above).
 int ExtractBetweenAll(const Text& text, const Text& startMarker, const Text& endMarker,
                       TextArray& result, const ExtractOptions& options = {});
+
+// The first piece ExtractBetweenAll would append, found without building the
+// others: the time it takes grows with the text, never with the square of
+// it. nullopt when ExtractBetweenAll would give no piece.
+// Example: ExtractFirstBetween("[a[b]", "[", "]") is "a[b".
+std::optional<Text> ExtractFirstBetween(const Text& text, const Text& startMarker,
+                                        const Text& endMarker, const ExtractOptions& options = {});
 
 struct ReplacePair {
   Text find;         // empty: the pair changes nothing

@@ -31,6 +31,10 @@ bool EnumerationLess(const std::string& a, const std::string& b) {
   return a < b;
 }
 
+bool SpelledInGbk(const std::string& utf8Name) {
+  return GbkToUtf8String(Utf8ToGbk(utf8Name)) == utf8Name;
+}
+
 // The names in one folder that match a pattern and pass the filter, taken in
 // one go: the stand-in for a platform enumeration started with a path pattern.
 std::vector<Text> Enumerate(const Text& pathPattern, Filter filter) {
@@ -46,6 +50,9 @@ std::vector<Text> Enumerate(const Text& pathPattern, Filter filter) {
   std::vector<std::string> found;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
+    // A name that is not valid UTF-8 has no GBK spelling that leads back to
+    // it: listed, it could not be opened (or would open another file).
+    if (!SpelledInGbk(name)) continue;
     struct stat st {};
     const std::string full = folder + name;
     if (::stat(full.c_str(), &st) != 0) continue;  // a dangling link is neither

@@ -6,7 +6,7 @@
 
 namespace cangtou {
 
-Text PictureFolder() { return RunDirectory() + "/背景"_gbk; }
+Text PictureFolder() { return DataDirectory() + "/背景"_gbk; }
 
 void FillBackgroundList(WindowServices& services, const Text& folder) {
   TextArray names;
@@ -23,13 +23,46 @@ void FillBackgroundList(WindowServices& services, const Text& folder) {
 
 void FillBackgroundList(WindowServices& services) { FillBackgroundList(services, PictureFolder()); }
 
-void OnBackgroundSelected(WindowServices& services, const Text& folder) {
-  const Text name = services.ComboItemText(services.ComboSelection());
-  services.SetBackgroundPicture(ReadWholeFile(folder + "/" + name));
+void BackgroundLoader::Load(WindowServices& services, const Text& path) {
+  {
+    std::lock_guard lock(mutex_);
+    waiting_ = path;
+    if (loading_) return;  // the running load takes it next
+    loading_ = true;
+  }
+  if (!services.StartThread([this, &services] { LoadWaiting(services); })) LoadWaiting(services);
 }
 
-void OnBackgroundSelected(WindowServices& services) {
-  OnBackgroundSelected(services, PictureFolder());
+void BackgroundLoader::LoadWaiting(WindowServices& services) {
+  while (true) {
+    Text path;
+    {
+      std::lock_guard lock(mutex_);
+      if (!waiting_) {
+        loading_ = false;
+        return;
+      }
+      path = std::move(*waiting_);
+      waiting_.reset();
+    }
+    const std::optional<Bytes> picture = ReadFileUpTo(path, kMaxWholeFileBytes);
+    if (!picture) continue;  // too large to be a picture: the window keeps its own
+    {
+      // A newer choice is waiting: this picture would only flash up.
+      std::lock_guard lock(mutex_);
+      if (waiting_) continue;
+    }
+    services.SetBackgroundPicture(*picture);
+  }
+}
+
+void OnBackgroundSelected(WindowServices& services, BackgroundLoader& loader, const Text& folder) {
+  const Text name = services.ComboItemText(services.ComboSelection());
+  loader.Load(services, folder + "/" + name);
+}
+
+void OnBackgroundSelected(WindowServices& services, BackgroundLoader& loader) {
+  OnBackgroundSelected(services, loader, PictureFolder());
 }
 
 }  // namespace cangtou

@@ -2,12 +2,15 @@
 // offered as the window's background.
 #pragma once
 
+#include <mutex>
+#include <optional>
+
 #include "app/services.h"
 #include "text/types.h"
 
 namespace cangtou {
 
-// RunDirectory() + "/背景".
+// DataDirectory() + "/背景": beside the program, or in share/cangtou when installed.
 Text PictureFolder();
 
 // Adds the bare names of folder's *.jpg files, then its *.png files (letters
@@ -17,10 +20,34 @@ Text PictureFolder();
 void FillBackgroundList(WindowServices& services, const Text& folder);
 void FillBackgroundList(WindowServices& services);  // folder: PictureFolder()
 
+// Reads chosen pictures and makes them the background, off the user-interface
+// thread and one at a time: a file can be slow to read and a large picture
+// slow to decode, and the window must keep answering meanwhile. A choice made
+// while one loads waits in a single slot, replacing any choice that waited
+// before it, so the last choice is the one that ends up shown and no more
+// than one picture is read and decoded at a time. Must outlive the threads
+// it starts.
+class BackgroundLoader {
+ public:
+  // Loads path on a thread of services and returns without waiting for it
+  // (loads it here when no thread can be started). A file that cannot be read gives empty
+  // bytes (the plain window colour shows); a file too large to be a picture
+  // (over kMaxWholeFileBytes) changes nothing.
+  void Load(WindowServices& services, const Text& path);
+
+ private:
+  void LoadWaiting(WindowServices& services);  // until the slot is empty
+
+  std::mutex mutex_;
+  std::optional<Text> waiting_;
+  bool loading_ = false;
+};
+
 // Loads the selected entry's file from folder and makes it the background,
-// also when it was already chosen. A file that cannot be read (or no
-// selection) gives empty bytes: the plain window colour shows.
-void OnBackgroundSelected(WindowServices& services, const Text& folder);
-void OnBackgroundSelected(WindowServices& services);  // folder: PictureFolder()
+// also when it was already chosen; see BackgroundLoader. No selection loads
+// the folder itself, which gives empty bytes.
+void OnBackgroundSelected(WindowServices& services, BackgroundLoader& loader, const Text& folder);
+// folder: PictureFolder()
+void OnBackgroundSelected(WindowServices& services, BackgroundLoader& loader);
 
 }  // namespace cangtou

@@ -1,5 +1,6 @@
 #include "app/logic/generate_command.h"
 
+#include "app/logic/poem_menu.h"
 #include "app/logic/poem_worker.h"
 #include "app/logic/typing.h"
 #include "text/codec.h"
@@ -17,14 +18,24 @@ constexpr Label kAllLabels[] = {Label::k1, Label::k2, Label::k3, Label::k4, Labe
 // a nested press's newer header takes over the interrupted animation. The
 // final write and the worker's ticket are taken together, so no worker of an
 // earlier press can type after this header is complete.
-ProgramState::Ticket TypeOutHeader(WindowServices& services, ProgramState& state) {
-  const int steps = TruncToInt(TextLength(state.CurrentHeader()) / 2.0);
-  for (int i = 1; i <= steps; ++i) {
-    services.SetLabelText(Label::k1, TextLeft(state.CurrentHeader(), 2 * i) + "|");
-    services.Sleep(kTypingStepMilliseconds);
-    services.ProcessEvents();
-  }
-  return state.NewTicket([&] { services.SetLabelText(Label::k1, state.CurrentHeader()); });
+ProgramState::Ticket TypeOutHeader(WindowServices& services, ProgramState& state,
+                                   ProgramState::Ticket press) {
+  ProgramState::Ticket ticket = 0;
+  TypeOut(services, {.text = [&] { return state.CurrentHeader(); },
+                     .show =
+                         [&](const Text& shown, bool whole) {
+                           if (!whole) {
+                             services.SetLabelText(Label::k1, shown);
+                           } else {
+                             ticket = state.NewTicket([&] {
+                               services.SetLabelText(Label::k1, shown);
+                               services.SetLabelNote(Label::k1, HeaderNote(state, shown));
+                             });
+                           }
+                           return true;
+                         },
+                     .finishNow = [&] { return state.FinishingNow(press); }});
+  return ticket;
 }
 
 }  // namespace
@@ -35,23 +46,33 @@ Text BuildHeaderLine(const Text& name, bool ticked, int score) {
   return header;
 }
 
-Text TypingSoundPath() { return RunDirectory() + "/打字声.mp3"_gbk; }
+Text TypingSoundPath() { return DataDirectory() + "/打字声.mp3"_gbk; }
 
-void OnGenerateClicked(WindowServices& services, ProgramState& state) {
+int DrawScore() {
   SeedRandom();
-  const int score = RandomInRange(90, 100);
+  return RandomInRange(90, 100);
+}
+
+void OnGenerateClicked(WindowServices& services, ProgramState& state,
+                       const std::function<int()>& drawScore) {
+  const int score = drawScore();
 
   // A new press: from here on no older worker writes a label or pauses the sound.
-  state.NewTicket([&] {
-    for (Label label : kAllLabels) services.SetLabelText(label, "");
+  const ProgramState::Ticket press = state.BeginPress([&] {
+    for (Label label : kAllLabels) {
+      services.SetLabelText(label, "");
+      services.SetLabelNote(label, {});
+    }
   });
   services.PlayMp3(-1, TypingSoundPath());
 
   const bool ticked = services.IsTicked();
   const Text name = services.EditText();
-  state.SetCurrentHeader(BuildHeaderLine(name, ticked, score));
+  const Text header = BuildHeaderLine(name, ticked, score);
+  state.SetCurrentHeader(header);
+  services.SetLabelNote(Label::k1, HeaderNote(state, header));
 
-  const ProgramState::Ticket ticket = TypeOutHeader(services, state);
+  const ProgramState::Ticket ticket = TypeOutHeader(services, state, press);
   // A thread that cannot be started is not reported: the header stays and
   // the sound keeps playing.
   services.StartThread([&services, &state, ticket] { FetchAndShowPoem(services, state, ticket); });

@@ -21,8 +21,11 @@ void FetchAndShowPoem(WindowServices& services, ProgramState& state, ProgramStat
 // a line keep their text. Then pauses the sound, also when nothing was shown.
 // A worker whose ticket is no longer the newest (a later press began) stops
 // before its next step and leaves the sound alone, so it never types into a
-// newer press's labels nor silences its sound.
+// newer press's labels nor silences its sound. The poem, with the credits and
+// readings the page gives (ReadPoemNotes), becomes the state's shown poem,
+// and the labels' notes follow it; a click on the poem makes the rest appear
+// at once. name: the name the page was asked for.
 void ShowPoemPage(WindowServices& services, ProgramState& state, ProgramState::Ticket ticket,
-                  const Text& page);
+                  const Text& page, const Text& name = {});
 
 }  // namespace cangtou

@@ -6,11 +6,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
+#include "app/logic/poem_notes.h"
+#include "app/logic/reading_table.h"
 #include "text/types.h"
 
 namespace cangtou {
+
+// The poem of the newest press, once its worker has fetched it: what the
+// context menu copies, saves and credits.
+struct ShownPoem {
+  Text name;                // as the worker read it
+  Text header;              // the header it was typed under
+  std::vector<Text> lines;  // the display lines typed, at most four
+  PoemNotes notes;
+};
 
 class ProgramState {
  public:
@@ -36,17 +50,42 @@ class ProgramState {
   // what it writes (the emptied labels) can never be overwritten afterwards
   // by a worker that was current just before.
   Ticket NewTicket(const std::function<void()>& alongside = {});
+  // NewTicket for a press that begins: the shown poem and any request to
+  // finish typing belong to the press before and are dropped.
+  Ticket BeginPress(const std::function<void()>& alongside = {});
   // Runs action and returns true if ticket is still the newest; else does
   // nothing and returns false.
   bool IfCurrent(Ticket ticket, const std::function<void()>& action);
+
+  // A click on the poem asks the press under way to show the rest at once;
+  // FinishingNow is true for that press's tickets only, so an older worker
+  // is never hurried into a newer press's labels.
+  void FinishTypingNow();
+  bool FinishingNow(Ticket ticket) const;
+
+  // Kept only while ticket is the newest; true when kept.
+  bool SetShownPoem(Ticket ticket, ShownPoem poem);
+  std::optional<ShownPoem> CurrentPoem() const;
+
+  // Whether 显示拼音 is ticked, and the reading table that serves it (loaded
+  // on first use; null until then).
+  bool PinyinShown() const;
+  void SetPinyinShown(bool shown);
+  std::shared_ptr<const ReadingTable> Readings() const;
+  void SetReadings(std::shared_ptr<const ReadingTable> table);
 
  private:
   mutable std::mutex valuesMutex_;
   Text currentHeader_;
   Text poemServiceHost_;
+  bool pinyinShown_ = false;
+  std::shared_ptr<const ReadingTable> readings_;
 
-  std::mutex ticketMutex_;
+  mutable std::mutex ticketMutex_;  // also guards what belongs to the newest press
   Ticket newestTicket_ = 0;
+  Ticket pressTicket_ = 0;  // the ticket BeginPress gave the press under way
+  bool finishNow_ = false;
+  std::optional<ShownPoem> shownPoem_;
 };
 
 }  // namespace cangtou

@@ -1,19 +1,21 @@
 #include "app/logic/typing.h"
 
+#include <algorithm>
+
 #include "text/numbers.h"
 #include "text/primitives.h"
 
 namespace cangtou {
 
-bool TypeOutWith(WindowServices& services, const Text& text,
-                 const std::function<bool(const Text& shown)>& show) {
-  const int steps = TruncToInt(TextLength(text) / 2.0);
+bool TypeOut(WindowServices& services, const Typing& typing) {
+  const int steps = std::min(TruncToInt(TextLength(typing.text()) / 2.0), kMostTypingSteps);
   for (int i = 1; i <= steps; ++i) {
-    if (!show(TextLeft(text, 2 * i) + "|")) return false;
+    if (typing.finishNow && typing.finishNow()) break;
+    if (!typing.show(TextLeft(typing.text(), 2 * i) + "|", false)) return false;
     services.Sleep(kTypingStepMilliseconds);
     services.ProcessEvents();
   }
-  return show(text);
+  return typing.show(typing.text(), true);
 }
 
 void TypeOutLabel(WindowServices& services, Label label, const Text& text) {
@@ -21,6 +23,14 @@ void TypeOutLabel(WindowServices& services, Label label, const Text& text) {
     services.SetLabelText(label, shown);
     return true;
   });
+}
+
+bool TypeOutWith(WindowServices& services, const Text& text,
+                 const std::function<bool(const Text& shown)>& show,
+                 const std::function<bool()>& finishNow) {
+  return TypeOut(services, {.text = [&] { return text; },
+                            .show = [&](const Text& shown, bool) { return show(shown); },
+                            .finishNow = finishNow});
 }
 
 }  // namespace cangtou

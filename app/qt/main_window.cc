@@ -4,16 +4,21 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOption>
 #include <QWindow>
+
+#include "app/qt/accessible_combo.h"
 
 namespace cangtou {
 namespace {
@@ -27,8 +32,8 @@ W* Place(QWidget* parent, const char* name, int x, int y, int width, int height)
   return widget;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, int y) {
-  auto* label = Place<QLabel>(parent, name, 8, y, 580, 64);
+PoemLabel* MakeLabel(QWidget* parent, const char* name, int y) {
+  auto* label = Place<PoemLabel>(parent, name, 8, y, 580, 64);
   // Poem pages come from the network: never let one put markup, a link or an
   // image into a label.
   label->setTextFormat(Qt::PlainText);
@@ -94,10 +99,18 @@ MainWindow::MainWindow(QWidget* parent)
   edit_->setStyle(style_.get());
   edit_->setTextMargins(1, 0, 1, 0);
   MakeWhite(edit_);
+  // What to type, for the eye and for assistive tools; the text stays empty.
+  edit_->setAccessibleName(QStringLiteral("姓名"));
+  edit_->setPlaceholderText(QStringLiteral("输入姓名"));
+  QPalette hint = edit_->palette();
+  hint.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+  edit_->setPalette(hint);
 
   button_ = Place<QPushButton>(this, "按钮1", 323, 168, 48, 32);
   button_->setText(QStringLiteral("生成"));
   button_->setAutoDefault(false);
+  // Enter in the name field presses 生成.
+  connect(edit_, &QLineEdit::returnPressed, button_, &QPushButton::click);
 
   labels_ = {MakeLabel(this, "透明标签1", 232), MakeLabel(this, "透明标签2", 284),
              MakeLabel(this, "透明标签3", 336), MakeLabel(this, "透明标签4", 388),
@@ -120,6 +133,24 @@ MainWindow::MainWindow(QWidget* parent)
   // The box and its dropped list reach at least 160 pixels down.
   combo_->view()->setMinimumHeight(140);
   combo_->setMaxVisibleItems(8);
+  // Named for what it chooses, not for the file it shows.
+  InstallNamedComboAccessibility();
+  combo_->setAccessibleName(QStringLiteral("背景图片"));
+
+  poemMenu_ = new QMenu(this);
+  copyAction_ = poemMenu_->addAction(QStringLiteral("复制诗句"));
+  saveAction_ = poemMenu_->addAction(QStringLiteral("保存为图片…"));
+  creditsAction_ = poemMenu_->addAction(QStringLiteral("出处"));
+  poemMenu_->addSeparator();
+  pinyinAction_ = poemMenu_->addAction(QStringLiteral("显示拼音"));
+  pinyinAction_->setCheckable(true);
+  connect(poemMenu_, &QMenu::aboutToShow, this, &MainWindow::aboutToShowPoemMenu);
+  // The menu key on the controls without a menu of their own (the combo box,
+  // focused at start, would swallow it) opens the poem's; the edit box keeps
+  // its own.
+  for (QWidget* control : {static_cast<QWidget*>(button_), static_cast<QWidget*>(check_),
+                           static_cast<QWidget*>(combo_)})
+    control->installEventFilter(this);
 
   setTabOrder(edit_, button_);
   setTabOrder(button_, check_);
@@ -159,6 +190,40 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+QRect MainWindow::PoemArea() { return {8, 232, 580, 440 + 64 - 232}; }
+
+// Right clicks on the labels reach us (they take no mouse events); so does
+// the menu key from any control without a menu of its own.
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
+  const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
+  if (!byKey && !PoemArea().contains(event->pos())) {
+    QWidget::contextMenuEvent(event);
+    return;
+  }
+  const QPoint at = byKey ? PoemArea().center() : event->pos();
+  // popup, not exec: a typing animation may be running under this handler.
+  poemMenu_->popup(mapToGlobal(at));
+  event->accept();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    poemMenu_->popup(mapToGlobal(PoemArea().center()));
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && PoemArea().contains(event->position().toPoint())) {
+    emit poemAreaClicked();
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -8,12 +8,15 @@
 #include <array>
 #include <memory>
 
+#include "app/qt/poem_label.h"
 #include "app/services.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QStyle;
 
@@ -36,7 +39,18 @@ class MainWindow : public QWidget {
   QPushButton* button() const { return button_; }  // 按钮1
   QCheckBox* check() const { return check_; }      // 选择框1
   QComboBox* combo() const { return combo_; }      // 组合框1
-  QLabel* label(Label which) const { return labels_[static_cast<int>(which) - 1]; }
+  PoemLabel* label(Label which) const { return labels_[static_cast<int>(which) - 1]; }
+
+  // The poem area, where the five labels are, in client coordinates.
+  static QRect PoemArea();
+
+  // The poem area's context menu, shown on a right click there or the menu
+  // key; aboutToShowPoemMenu lets the owner enable what has something to act on.
+  QMenu* poemMenu() const { return poemMenu_; }
+  QAction* copyAction() const { return copyAction_; }        // 复制诗句
+  QAction* saveAction() const { return saveAction_; }        // 保存为图片…
+  QAction* creditsAction() const { return creditsAction_; }  // 出处
+  QAction* pinyinAction() const { return pinyinAction_; }    // 显示拼音, a check item
 
   // A null image leaves the plain window colour; otherwise the image is drawn
   // at its natural size from the top left corner and repeated right and down.
@@ -51,21 +65,32 @@ class MainWindow : public QWidget {
 
  signals:
   void closed();
+  void aboutToShowPoemMenu();
+  // A left click on the poem area.
+  void poemAreaClicked();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FitOuterSize();
 
   QLineEdit* edit_;
   QPushButton* button_;
-  std::array<QLabel*, 5> labels_;
+  std::array<PoemLabel*, 5> labels_;
   QCheckBox* check_;
   QComboBox* combo_;
+  QMenu* poemMenu_;
+  QAction* copyAction_;
+  QAction* saveAction_;
+  QAction* creditsAction_;
+  QAction* pinyinAction_;
   QImage background_;
   std::unique_ptr<QStyle> style_;  // the edit box's and the combo box's look
   QMargins fittedFrame_;

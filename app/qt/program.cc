@@ -1,5 +1,6 @@
 #include "app/qt/program.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 
 #include "app/logic/background_chooser.h"
 #include "app/logic/generate_command.h"
+#include "app/logic/poem_menu.h"
 #include "app/logic/window_created.h"
 #include "app/qt/conversions.h"
 #include "text/codec.h"
@@ -43,22 +45,47 @@ Program::Program(ProgramOptions options, std::future<QImage> background)
     if (!QGuiApplication::primaryScreen()) throw std::runtime_error("no screen");
     window_ = std::make_unique<MainWindow>();
     services_ = std::make_unique<QtWindowServices>(
-        *window_, sound_, QtServicesOptions{.sleepMilliseconds = options_.stepMilliseconds});
+        *window_, sound_,
+        QtServicesOptions{.sleepMilliseconds = options_.stepMilliseconds,
+                          .askSavePath = options_.askSavePath});
   } catch (const std::exception&) {
     RuntimeErrorStop(0, "载入启动窗口失败"_gbk);
   }
-
-  window_->SetBackground(background.get());
 
   QObject::connect(window_->button(), &QPushButton::clicked, window_.get(),
                    [this] { OnGenerateClicked(*services_, state_); });
   // activated: each completed choice, also of the entry already selected;
   // a selection made by the program raises nothing.
   QObject::connect(window_->combo(), &QComboBox::activated, window_.get(),
-                   [this] { OnBackgroundSelected(*services_); });
+                   [this] { OnBackgroundSelected(*services_, backgrounds_); });
   QObject::connect(window_.get(), &MainWindow::closed, window_.get(), [this] { EndAfterClose(); });
+  BindPoemArea();
 
   OnMainWindowCreated(*services_);
+  // The picture is wanted only when the window is first drawn, after this:
+  // waiting for it last lets its decoding overlap the building of the
+  // window and the loading of its fonts.
+  window_->SetBackground(background.get());
+}
+
+void Program::BindPoemArea() {
+  MainWindow& w = *window_;
+  QObject::connect(&w, &MainWindow::aboutToShowPoemMenu, &w, [this] {
+    const PoemMenuState menu = PoemMenuNow(state_);
+    window_->copyAction()->setEnabled(menu.canCopy);
+    window_->saveAction()->setEnabled(menu.canSave);
+    window_->creditsAction()->setEnabled(menu.canShowCredits);
+    window_->pinyinAction()->setChecked(menu.pinyinShown);
+  });
+  QObject::connect(w.copyAction(), &QAction::triggered, &w,
+                   [this] { OnCopyPoem(*services_, state_); });
+  QObject::connect(w.saveAction(), &QAction::triggered, &w,
+                   [this] { OnSavePicture(*services_, state_); });
+  QObject::connect(w.creditsAction(), &QAction::triggered, &w,
+                   [this] { OnShowCredits(*services_, state_); });
+  QObject::connect(w.pinyinAction(), &QAction::toggled, &w,
+                   [this](bool on) { OnShowPinyin(*services_, state_, on); });
+  QObject::connect(&w, &MainWindow::poemAreaClicked, &w, [this] { OnPoemAreaClicked(state_); });
 }
 
 void Program::ExitCleanUp() { state_.SetCurrentHeader({}); }

@@ -3,10 +3,12 @@
 // drive the same object.
 #pragma once
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 
+#include "app/logic/background_chooser.h"
 #include "app/logic/program_state.h"
 #include "app/qt/main_window.h"
 #include "app/qt/qt_window_services.h"
@@ -17,6 +19,8 @@ namespace cangtou {
 struct ProgramOptions {
   Text poemServiceHost;                 // a bare host or "host:port"
   std::optional<int> stepMilliseconds;  // every sleep this long instead (tests)
+  // Asked instead of the file dialog where to save a picture (tests).
+  std::function<QString(const QString& suggestedPath)> askSavePath;
 };
 
 // The poem service named by the environment variable CANGTOU_POEM_HOST, or
@@ -57,9 +61,13 @@ class Program {
   [[noreturn]] void EndAfterClose();
 
  private:
+  // The poem area's context menu and click, bound to their handlers.
+  void BindPoemArea();
+
   const ProgramOptions options_;
   SoundPlayer sound_;
   ProgramState state_;
+  BackgroundLoader backgrounds_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<QtWindowServices> services_;
 };

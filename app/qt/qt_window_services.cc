@@ -1,16 +1,22 @@
 #include "app/qt/qt_window_services.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QThread>
 #include <chrono>
 #include <cmath>
 #include <system_error>
 #include <thread>
 
+#include "app/qt/credits_dialog.h"
 #include "text/codec.h"
 
 namespace cangtou {
@@ -156,8 +162,17 @@ void QtWindowServices::FocusCombo() {
 }
 
 void QtWindowServices::SetBackgroundPicture(const Bytes& picture) {
-  // Decoding needs no widget, so it happens on the calling thread.
-  OnUi([this, image = DecodeToImage(picture)] { window_.SetBackground(image); });
+  // Decoding needs no widget, so it happens on the calling thread (the
+  // chooser's loader runs on a worker).
+  QImage image = DecodeToImage(picture);
+  // Tiles start at the top left corner and the window cannot grow, so of a
+  // picture larger than the window only the window's size ever shows: the
+  // window keeps that much, not a photograph's hundreds of megabytes.
+  if (image.width() > kWindowOuterWidth || image.height() > kWindowOuterHeight) {
+    image = image.copy(0, 0, std::min(image.width(), kWindowOuterWidth),
+                       std::min(image.height(), kWindowOuterHeight));
+  }
+  OnUi([this, image = std::move(image)] { window_.SetBackground(image); });
 }
 
 void QtWindowServices::ProcessEvents() {
@@ -187,6 +202,59 @@ bool QtWindowServices::StartThread(std::function<void()> body) {
     --running_;
     return false;
   }
+}
+
+}  // namespace cangtou
+
+namespace cangtou {
+
+void QtWindowServices::SetLabelNote(Label label, const LabelNote& note) {
+  OnUi([this, label, note] {
+    PoemLabel* widget = window_.label(label);
+    // An empty name lets assistive tools read the label's own text.
+    widget->setAccessibleName(SingleLine(ToQString(note.whole)));
+    widget->setToolTip(ToQString(note.credit));
+    QStringList readings;
+    for (const Text& reading : note.readings) readings << ToQString(reading);
+    widget->SetReadings(readings);
+  });
+}
+
+void QtWindowServices::SetClipboardText(const Text& text) {
+  OnUi([text] { QGuiApplication::clipboard()->setText(ToQString(text)); });
+}
+
+Text QtWindowServices::AskSavePicturePath(const Text& suggestedName) {
+  if (!OnUiThread()) return {};
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+  const QString suggested = QDir(folder).filePath(ToQString(suggestedName));
+  const QString chosen = options_.askSavePath ? options_.askSavePath(suggested)
+                                              : QFileDialog::getSaveFileName(
+                                                    &window_, QStringLiteral("保存为图片"),
+                                                    suggested, QStringLiteral("PNG 图片 (*.png)"));
+  return FromQString(chosen);
+}
+
+QImage QtWindowServices::WindowPicture() const {
+  QImage picture(window_.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  picture.setDevicePixelRatio(2);
+  picture.fill(Qt::transparent);
+  window_.render(&picture);
+  return picture;
+}
+
+bool QtWindowServices::SaveWindowPicture(const Text& path) {
+  if (!OnUiThread()) return false;
+  return WindowPicture().save(ToQString(path), "PNG");
+}
+
+void QtWindowServices::ShowCredits(const std::vector<CreditRow>& rows) {
+  OnUi([this, rows] {
+    if (credits_) credits_->close();
+    credits_ = MakeCreditsDialog(&window_, rows);
+    credits_->show();
+  });
 }
 
 }  // namespace cangtou

@@ -5,9 +5,12 @@
 // ever waits for it (it may be asleep inside the typing animation).
 #pragma once
 
+#include <QDialog>
 #include <QImage>
+#include <QPointer>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -23,6 +26,9 @@ struct QtServicesOptions {
   // When given, every Sleep waits this long instead (tests shorten the
   // typing animation's 300 ms steps).
   std::optional<int> sleepMilliseconds;
+  // When given, asked instead of the platform's file dialog where to save a
+  // picture (tests); gets the suggested path, returns the chosen one or "".
+  std::function<QString(const QString& suggestedPath)> askSavePath;
 };
 
 class QtWindowServices final : public WindowServices {
@@ -47,6 +53,16 @@ class QtWindowServices final : public WindowServices {
   void PlayMp3(int count, const Text& path) override;
   void PauseMp3() override;
   bool StartThread(std::function<void()> body) override;
+  void SetLabelNote(Label label, const LabelNote& note) override;
+  void SetClipboardText(const Text& text) override;
+  Text AskSavePicturePath(const Text& suggestedName) override;
+  bool SaveWindowPicture(const Text& path) override;
+  void ShowCredits(const std::vector<CreditRow>& rows) override;
+
+  // The 出处 dialog last shown, while it is open.
+  QDialog* creditsDialog() const { return credits_; }
+  // The window's client area at twice its pixel density.
+  QImage WindowPicture() const;
 
   // Threads started here that have not finished yet (tests wait for 0).
   int RunningThreads() const { return running_.load(); }
@@ -70,6 +86,7 @@ class QtWindowServices final : public WindowServices {
   int selection_ = -1;
 
   std::atomic<int> running_{0};
+  QPointer<QDialog> credits_;
 };
 
 }  // namespace cangtou

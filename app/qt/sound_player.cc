@@ -82,6 +82,10 @@ bool SoundPlayer::EnsureAudio() {
   triedAudio_ = true;
   sdl_ = std::make_unique<Library>();
   if (!sdl_->Load()) return false;
+  // Audio brings up SDL's events, which would take SIGINT and SIGTERM for
+  // quit events that nobody here reads: the program could then only be
+  // killed. The signals keep their default action.
+  sdl_->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (sdl_->initSubSystem(SDL_INIT_AUDIO) == 0 && sdl_->OpenMixer()) {
     audioOpen_ = true;
   } else {

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -199,6 +202,139 @@ TEST(MainWindow, BuiltInPictureOrPlainColour) {
   shot = window.grab().toImage();
   const QRgb plain = window.palette().color(QPalette::Window).rgb();
   for (QPoint p : kOpenPoints) EXPECT_EQ(shot.pixel(p), plain);
+}
+
+// ---- what a person asks of the window ----
+
+TEST(MainWindow, ControlsSayWhatTheyAreToAssistiveTools) {
+  MainWindow window;
+  window.combo()->addItem(QStringLiteral("竹影.jpg"));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  struct Row {
+    QWidget* widget;
+    QString name;
+  };
+  const Row rows[] = {{window.edit(), QStringLiteral("姓名")},
+                      {window.combo(), QStringLiteral("背景图片")},
+                      {window.button(), QStringLiteral("生成")}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name.toStdString());
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(row.widget);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), row.name);
+  }
+  // A grey hint, never content.
+  EXPECT_EQ(window.edit()->placeholderText(), QStringLiteral("输入姓名"));
+  EXPECT_TRUE(window.edit()->text().isEmpty());
+  const QColor hint = window.edit()->palette().color(QPalette::PlaceholderText);
+  EXPECT_EQ(hint.red(), hint.green());
+  EXPECT_EQ(hint.green(), hint.blue());
+  EXPECT_GT(hint.red(), 100);
+  EXPECT_LT(hint.red(), 200);
+}
+
+TEST(MainWindow, EnterInTheNameFieldPressesGenerate) {
+  MainWindow window;
+  QSignalSpy clicked(window.button(), &QPushButton::clicked);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.edit()->setFocus();
+  QTest::keyClick(window.edit(), Qt::Key_Return);
+  QTest::keyClick(window.edit(), Qt::Key_Enter);  // the keypad's
+  EXPECT_EQ(clicked.count(), 2);
+  QTest::keyClick(window.check(), Qt::Key_Return);  // elsewhere Enter presses nothing
+  EXPECT_EQ(clicked.count(), 2);
+}
+
+TEST(MainWindow, ThePoemAreaHasAContextMenuByRightClickOrTheMenuKey) {
+  struct Case {
+    const char* what;
+    bool byKey;
+    QPoint at;  // client coordinates of the right click
+    bool shown;
+  };
+  const Case cases[] = {
+      {"right click on a label", false, {300, 300}, true},
+      {"right click between the lines", false, {20, 500}, true},
+      {"right click on the open background", false, {300, 620}, false},
+      {"the menu key", true, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy asked(&window, &MainWindow::aboutToShowPoemMenu);
+    if (c.byKey) {
+      window.combo()->setFocus();  // where the focus is at start
+      QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(),
+                              window.combo()->mapToGlobal(QPoint()));
+      QApplication::sendEvent(window.combo(), &event);
+    } else {
+      QWidget* target = window.childAt(c.at) ? window.childAt(c.at) : &window;
+      QContextMenuEvent event(QContextMenuEvent::Mouse, target->mapFrom(&window, c.at),
+                              window.mapToGlobal(c.at));
+      QApplication::sendEvent(target, &event);
+    }
+    EXPECT_EQ(window.poemMenu()->isVisible(), c.shown);
+    EXPECT_EQ(asked.count(), c.shown ? 1 : 0);
+    window.poemMenu()->hide();
+  }
+}
+
+TEST(MainWindow, TheMenuHoldsItsFourItemsPinyinAsACheckItem) {
+  MainWindow window;
+  QStringList texts;
+  for (QAction* a : window.poemMenu()->actions())
+    if (!a->isSeparator()) texts << a->text();
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("复制诗句"), QStringLiteral("保存为图片…"),
+                                QStringLiteral("出处"), QStringLiteral("显示拼音")}));
+  EXPECT_TRUE(window.pinyinAction()->isCheckable());
+  EXPECT_FALSE(window.pinyinAction()->isChecked());
+}
+
+TEST(MainWindow, ALeftClickOnThePoemAreaIsReported) {
+  MainWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QSignalSpy clicked(&window, &MainWindow::poemAreaClicked);
+  QTest::mouseClick(window.label(Label::k3), Qt::LeftButton, {}, QPoint(290, 30));
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(300, 620));  // not the poem
+  QTest::mouseClick(window.label(Label::k3), Qt::RightButton, {}, QPoint(290, 30));
+  EXPECT_EQ(clicked.count(), 1);
+}
+
+QImage Shot(QWidget* widget) { return widget->grab().toImage(); }
+
+TEST(PoemLabel, WithoutReadingsItDrawsExactlyAsAPlainLabel) {
+  MainWindow window;
+  window.show();
+  PoemLabel* label = window.label(Label::k2);
+  QFont font = label->font();
+  font.setPixelSize(35);
+  label->setFont(font);
+  label->setText(QStringLiteral("看山看水看花|"));
+  const QImage plain = Shot(label);
+
+  label->SetReadings({QStringLiteral("kān"), QStringLiteral("shān")});
+  const QImage withPinyin = Shot(label);
+  EXPECT_NE(withPinyin, plain);
+  // The readings are drawn above the characters, in the top rows.
+  int changedAbove = 0;
+  for (int y = 0; y < 18; ++y)
+    for (int x = 0; x < plain.width(); ++x)
+      changedAbove += plain.pixel(x, y) != withPinyin.pixel(x, y);
+  EXPECT_GT(changedAbove, 20);
+
+  label->SetReadings({});
+  EXPECT_EQ(Shot(label), plain);
+
+  // A runaway text is drawn plain even with readings.
+  label->setText(QString(300, QChar(0x770B)));
+  const QImage runaway = Shot(label);
+  label->SetReadings({QStringLiteral("kān")});
+  EXPECT_EQ(Shot(label), runaway);
 }
 
 }  // namespace

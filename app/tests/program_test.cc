@@ -5,15 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 
 #include "app/qt/conversions.h"
 #include "testsupport/loopback_server.h"
@@ -128,7 +135,11 @@ TEST(Program, ChooserListsThePicturesAndDrawsTheChosenOne) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(), item.center());
   ASSERT_TRUE(WaitFor([&] { return !list->isVisible(); }, 2000));
   EXPECT_EQ(combo->currentIndex(), 1);
-  EXPECT_EQ(window.background().size(), QSize(300, 400));
+  // Read and decoded on a worker, then shown.
+  WaitForWorkers(program);
+  EXPECT_EQ(window.background().size(),
+            DecodeToImage(ReadWholeFile(RunDirectory() + "/背景/竹影.jpg"_gbk)).size());
+  EXPECT_NE(window.background().size(), BuiltInBackground().size());
 
   // The user moves to the next entry: it is loaded and tiled over the window.
   QTest::keyClick(combo, Qt::Key_Down);
@@ -137,12 +148,181 @@ TEST(Program, ChooserListsThePicturesAndDrawsTheChosenOne) {
                           .convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(tile.isNull());
   ASSERT_LT(tile.width(), 300);  // so the window shows it repeated
+  WaitForWorkers(program);
   EXPECT_EQ(window.background().size(), tile.size());
   const QImage shot = window.grab().toImage();
   const QPoint corner(window.width() - 1, window.height() - 1);
   for (QPoint p : {QPoint(1, 1), QPoint(170, 90), QPoint(455, 130), corner, QPoint(20, 620)})
     EXPECT_EQ(shot.pixel(p), tile.pixel(p.x() % tile.width(), p.y() % tile.height()))
         << p.x() << "," << p.y();
+}
+
+// ---- what a person asks of the window ----
+
+const char* const kNotedLines[] = {"看山看水看花来，", "行到江南第一回。", "千里春风吹柳绿，",
+                                   "一年好景看梅开。"};
+
+// A page as our own service writes it: credits and the readings it chose
+// after the poem element.
+testing::LoopbackServer& NotedService() {
+  static testing::LoopbackServer* server = [] {
+    auto* s = new testing::LoopbackServer();
+    std::string page = "<html><body><ul><li><div class='commetcontentNew'>";
+    for (const char* line : kNotedLines) page += line;
+    page += "</div></li></ul><ol class=\"credits\">\n";
+    page += "<li><span class=\"line\">看山看水看花来</span>　李白〔唐〕《独坐敬亭山》</li>\n";
+    page += "<li><span class=\"line\">行到江南第一回</span>　杜甫〔唐〕《江南逢李龟年》</li>\n";
+    page += "<li><span class=\"line\">千里春风吹柳绿</span>　出处不详</li>\n";
+    page +=
+        "<li><span "
+        "class=\"line\">一年好景看梅开</span>　苏轼〔宋〕《赠刘景文》（据原句改写）</li>\n";
+    page += "</ol>\n<ol class=\"pinyin\" hidden>\n<li>kān - - - - - -</li>\n";
+    page += "<li>xíng - - - - - -</li>\n<li>- - - - - - -</li>\n<li>- - - - kān - -</li>\n</ol>";
+    page += "</body></html>";
+    s->SetResponse(200, Utf8ToGbk(page).str());
+    return s;
+  }();
+  return *server;
+}
+
+class ProgramMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    program =
+        std::make_unique<Program>(ProgramOptions{.poemServiceHost = NotedService().Host(),
+                                                 .stepMilliseconds = 1,
+                                                 .askSavePath = [this](const QString& suggested) {
+                                                   suggestedPath = suggested;
+                                                   return folder.filePath(QStringLiteral("诗"));
+                                                 }});
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+  }
+  MainWindow& window() { return program->window(); }
+
+  // Name typed, Enter pressed, the whole poem waited for.
+  void Generate(const QString& name) {
+    window().edit()->setFocus();
+    window().edit()->setText(name);
+    QTest::keyClick(window().edit(), Qt::Key_Return);
+    ASSERT_TRUE(
+        WaitFor([&] { return Shown(*program, Label::k5) == QString::fromUtf8(kNotedLines[3]); }));
+    WaitForWorkers(*program);
+  }
+
+  // What the menu offers as it opens.
+  std::vector<bool> Enabled() {
+    emit window().aboutToShowPoemMenu();
+    return {window().copyAction()->isEnabled(), window().saveAction()->isEnabled(),
+            window().creditsAction()->isEnabled(), window().pinyinAction()->isEnabled()};
+  }
+
+  QTemporaryDir folder;
+  QString suggestedPath;
+  std::unique_ptr<Program> program;
+};
+
+TEST_F(ProgramMenuTest, CopySaveAndCreditsWaitForAPoemThenActOnIt) {
+  EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, false, true}));
+  Generate(QStringLiteral("看行"));
+  EXPECT_EQ(Shown(*program, Label::k1), QStringLiteral("姓名：看行"));  // Enter pressed 生成
+  EXPECT_EQ(Enabled(), (std::vector<bool>{true, true, true, true}));
+
+  window().copyAction()->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            QStringLiteral("姓名：看行\n"
+                           "看山看水看花来，　李白〔唐〕《独坐敬亭山》\n"
+                           "行到江南第一回。　杜甫〔唐〕《江南逢李龟年》\n"
+                           "千里春风吹柳绿，\n"
+                           "一年好景看梅开。　苏轼〔宋〕《赠刘景文》（据原句改写）\n"));
+
+  window().saveAction()->trigger();
+  EXPECT_TRUE(suggestedPath.endsWith(QStringLiteral("/藏头诗-看行.png")));
+  const QImage saved(folder.filePath(QStringLiteral("诗.png")));
+  ASSERT_FALSE(saved.isNull());  // written, and it decodes
+  EXPECT_EQ(saved.size(), window().size() * 2);
+  // The poem is on it, in the labels' colour.
+  int ink = 0;
+  for (int y = 2 * 284; y < 2 * 348; ++y)
+    for (int x = 2 * 8; x < 2 * 588; ++x) {
+      const QColor c = saved.pixelColor(x, y);
+      ink += std::abs(c.red() - 65) + std::abs(c.green() - 84) + std::abs(c.blue() - 254) < 30;
+    }
+  EXPECT_GT(ink, 500);
+
+  window().creditsAction()->trigger();
+  QDialog* dialog = program->services().creditsDialog();
+  ASSERT_NE(dialog, nullptr);
+  auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("出处表"));
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rowCount(), 4);
+  const QStringList rows[] = {
+      {QString::fromUtf8(kNotedLines[0]), "李白", "唐", "独坐敬亭山"},
+      {QString::fromUtf8(kNotedLines[1]), "杜甫", "唐", "江南逢李龟年"},
+      {QString::fromUtf8(kNotedLines[2]), "出处不详", "", ""},
+      {QString::fromUtf8(kNotedLines[3]), "苏轼", "宋", "赠刘景文（据原句改写）"},
+  };
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(table->item(r, c)->text(), rows[r][c]) << r << "," << c;
+  dialog->close();
+
+  // Each line's credit as its tooltip; assistive tools read the whole line.
+  EXPECT_EQ(window().label(Label::k2)->toolTip(), QStringLiteral("李白〔唐〕《独坐敬亭山》"));
+  EXPECT_EQ(window().label(Label::k4)->toolTip(), QString());
+  EXPECT_EQ(window().label(Label::k5)->accessibleName(), QString::fromUtf8(kNotedLines[3]));
+
+  // A new press has no poem until its worker brings one.
+  window().edit()->setText(QStringLiteral("看"));
+  QTimer::singleShot(0, &window(), [&] { EXPECT_FALSE(Enabled()[0]); });
+  QTest::keyClick(window().edit(), Qt::Key_Return);
+  WaitForWorkers(*program);
+}
+
+TEST_F(ProgramMenuTest, PinyinGoesAboveEveryCharacterTheServicesReadingFirst) {
+  Generate(QStringLiteral("看行"));
+  PoemLabel* line1 = window().label(Label::k2);
+  const QImage plain = line1->grab().toImage();
+  EXPECT_TRUE(line1->readings().isEmpty());
+
+  window().pinyinAction()->setChecked(true);
+  QCoreApplication::processEvents();
+  // 看 is kān where the service says so, else the table's most common kàn.
+  ASSERT_EQ(line1->readings().size(), 8);
+  EXPECT_EQ(line1->readings()[0], QStringLiteral("kān"));
+  EXPECT_EQ(line1->readings()[2], QStringLiteral("kàn"));
+  EXPECT_EQ(line1->readings()[1], QStringLiteral("shān"));
+  EXPECT_EQ(window().label(Label::k3)->readings()[0], QStringLiteral("xíng"));
+  EXPECT_EQ(window().label(Label::k1)->readings()[3], QStringLiteral("kàn"));  // 姓名：看
+  EXPECT_NE(line1->grab().toImage(), plain);
+
+  // A poem typed while it is on gets its readings too.
+  Generate(QStringLiteral("看行"));
+  EXPECT_EQ(window().label(Label::k5)->readings()[4], QStringLiteral("kān"));
+
+  window().pinyinAction()->setChecked(false);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(line1->readings().isEmpty());
+  EXPECT_EQ(line1->grab().toImage(), plain);
+}
+
+// A click on the poem while it types: the rest appears at once. The steps
+// are long enough (3 s) that the poem could not finish in the wait otherwise.
+TEST(Program, AClickOnThePoemFinishesTheTypingAtOnce) {
+  Program program({.poemServiceHost = PoemService().Host(), .stepMilliseconds = 3000});
+  program.window().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&program.window()));
+  program.window().edit()->setText(QStringLiteral("张三"));
+  // Clicked while the header types, inside the press.
+  QTimer::singleShot(100, &program.window(), [&] {
+    QTest::mouseClick(program.window().label(Label::k3), Qt::LeftButton, {}, QPoint(100, 30));
+  });
+  QTest::mouseClick(program.window().button(), Qt::LeftButton);
+  EXPECT_EQ(Shown(program, Label::k1), QStringLiteral("姓名：张三"));
+  ASSERT_TRUE(
+      WaitFor([&] { return Shown(program, Label::k5) == QString::fromUtf8(kPoemLines[3]); }, 8000));
+  WaitForWorkers(program);
+  EXPECT_TRUE(program.sound().IsPaused());
 }
 
 // Closing the window while a header or a poem is being typed ends the

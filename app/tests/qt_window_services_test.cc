@@ -189,6 +189,32 @@ TEST_F(ServicesTest, BackgroundPictureFromBytes) {
   EXPECT_TRUE(window.background().isNull());
 }
 
+// A photograph-sized picture kept its hundreds of megabytes in the window,
+// though no more than the window's size of it ever shows.
+TEST_F(ServicesTest, APictureLargerThanTheWindowKeepsOnlyWhatShows) {
+  const struct {
+    int width, height;
+    QSize kept;
+  } rows[] = {
+      {1000, 900, QSize(kWindowOuterWidth, kWindowOuterHeight)},
+      {1000, 30, QSize(kWindowOuterWidth, 30)},  // still repeated downwards
+      {40, 2000, QSize(40, kWindowOuterHeight)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
+    OnWorker(
+        [&] { services.SetBackgroundPicture(Bytes(testing::MakePng(row.width, row.height))); });
+    QCoreApplication::processEvents();
+    const QImage& shown = window.background();
+    ASSERT_EQ(shown.size(), row.kept);
+    for (QPoint p : {QPoint(0, 0), QPoint(row.kept.width() - 1, row.kept.height() - 1),
+                     QPoint(row.kept.width() / 2, row.kept.height() / 3)}) {
+      EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, testing::PatternRgb(p.x(), p.y()))
+          << p.x() << "," << p.y();
+    }
+  }
+}
+
 TEST_F(ServicesTest, ProcessEventsOnTheUiThreadDispatches) {
   OnWorker([&] { services.SetLabelText(Label::k1, "x"); });
   services.ProcessEvents();

@@ -1,8 +1,16 @@
 #include "app/qt/sound_player.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
 
 // SDL keeps per-thread state (its error buffer) for every thread that called
@@ -106,6 +114,57 @@ TEST(SoundPlayer, SafeFromManyThreads) {
   for (auto& thread : threads) thread.join();
   player.Play(-1, kTypingSound);
   EXPECT_TRUE(player.IsPlaying());
+}
+
+// SDL took SIGTERM and SIGINT for quit events nobody reads once a sound had
+// started: at logout or under a supervisor the program had to be killed.
+TEST(SoundPlayer, SigtermAndSigintStillEndTheProgramAfterASound) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(fromChild, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+    // The child starts with the default action whatever the test runner set.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    std::string probe = CANGTOU_SIGNAL_PROBE;
+    std::string sound = kTypingSound;
+    char* argv[] = {probe.data(), sound.data(), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, probe.c_str(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    ASSERT_EQ(spawned, 0);
+
+    std::string said;
+    char c;
+    while (said.find('\n') == std::string::npos && ::read(fromChild[0], &c, 1) == 1) said += c;
+    ::close(fromChild[0]);
+    EXPECT_EQ(said, "playing\n");
+
+    ::kill(child, signal);
+    ::close(toChild[1]);  // a child that caught the signal now exits 0
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), signal);
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Start-up of cangtou beside a minimal Qt 6 window built the same way, in the
-# same run, under one Xvfb: time from exec to the window mapped, and peak
-# resident memory (/usr/bin/time -v), median of RUNS runs each (default 9),
-# alternating the two. Builds the release preset first.
+# Start-up of cangtou beside minimal Qt 6 windows built the same way, in the
+# same run, under one Xvfb: time from exec to the window mapped and to its
+# first paint, and peak resident memory (/usr/bin/time -v), median of RUNS
+# runs each (default 9), the programs taking turns. The yardstick is the
+# floor: a window of the same size with five labels of Chinese in the
+# labels' font, which any window like ours has to pay for. Builds the release
+# preset first.
 # Usage: bench/app/startup.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -19,37 +22,39 @@ xvfb_pid=$!
 export DISPLAY=$display
 sleep 1
 
-measure() {  # program [args] -> "ms kib"
+measure() {  # program [args] -> "shown_ms painted_ms kib"
   local log
   log=$(mktemp)
   /usr/bin/time -v "$build/bench/app/time_to_window" "$@" >"$log" 2>&1 || true
-  local ms kib
-  ms=$(awk '/^shown_ms/ {print $2}' "$log")
+  local shown painted kib
+  shown=$(awk '/^shown_ms/ {print $2}' "$log")
+  painted=$(awk '/^painted_ms/ {print $2}' "$log")
   kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$log")
   rm -f "$log"
-  echo "$ms $kib"
+  echo "${shown:-nan} ${painted:-nan} ${kib:-nan}"
 }
 
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
-declare -a app_ms app_kib min_ms min_kib zh_ms zh_kib
+names=(minimal_window "  + one 生成" "  + five labels" cangtou)
+commands=("$build/bench/app/minimal_window" "$build/bench/app/minimal_window chinese"
+          "$build/bench/app/minimal_window labels" "$build/bin/cangtou")
+declare -A shown painted kib
 for ((i = 0; i < runs; i++)); do
-  read -r ms kib < <(measure "$build/bench/app/minimal_window")
-  min_ms+=("$ms"); min_kib+=("$kib")
-  read -r ms kib < <(measure "$build/bench/app/minimal_window" chinese)
-  zh_ms+=("$ms"); zh_kib+=("$kib")
-  read -r ms kib < <(measure "$build/bin/cangtou")
-  app_ms+=("$ms"); app_kib+=("$kib")
+  for k in "${!commands[@]}"; do
+    # shellcheck disable=SC2086  # the command's words are meant to split
+    read -r s p m < <(measure ${commands[$k]})
+    shown[$k]+="$s "; painted[$k]+="$p "; kib[$k]+="$m "
+  done
 done
 
-a_ms=$(printf '%s\n' "${app_ms[@]}" | median)
-m_ms=$(printf '%s\n' "${min_ms[@]}" | median)
-a_kib=$(printf '%s\n' "${app_kib[@]}" | median)
-m_kib=$(printf '%s\n' "${min_kib[@]}" | median)
-printf '%-16s %12s %14s\n' program "shown (ms)" "peak RSS (KiB)"
-z_ms=$(printf '%s\n' "${zh_ms[@]}" | median)
-z_kib=$(printf '%s\n' "${zh_kib[@]}" | median)
-printf '%-16s %12s %14s\n' minimal_window "$m_ms" "$m_kib" "  + one 生成" "$z_ms" "$z_kib" \
-  cangtou "$a_ms" "$a_kib"
-awk -v a="$a_ms" -v m="$m_ms" -v ak="$a_kib" -v mk="$m_kib" \
-  'BEGIN {printf "ratio            %12.2f %14.2f   (goal: within 1.25 for both)\n", a / m, ak / mk}'
+printf '%-16s %11s %13s %15s\n' program "shown (ms)" "painted (ms)" "peak RSS (KiB)"
+declare -a med_painted med_kib
+for k in "${!commands[@]}"; do
+  s=$(tr ' ' '\n' <<<"${shown[$k]}" | grep . | median)
+  med_painted[$k]=$(tr ' ' '\n' <<<"${painted[$k]}" | grep . | median)
+  med_kib[$k]=$(tr ' ' '\n' <<<"${kib[$k]}" | grep . | median)
+  printf '%-16s %11s %13s %15s\n' "${names[$k]}" "$s" "${med_painted[$k]}" "${med_kib[$k]}"
+done
+awk -v a="${med_painted[3]}" -v f="${med_painted[2]}" -v ak="${med_kib[3]}" -v fk="${med_kib[2]}" \
+  'BEGIN {printf "cangtou / floor  %25.2f %15.2f   (goal: within 1.15 for both)\n", a / f, ak / fk}'

@@ -1,11 +1,15 @@
 // Starts a program and reports how long it took until its first top-level
-// window was mapped on the X display, then asks that window to close (as the
-// close box does) and returns the program's exit code.
-// Usage: time_to_window PROGRAM [ARGS...]  -> prints "shown_ms <milliseconds>"
+// window was mapped on the X display and until something was first drawn in
+// it (the X server's damage report: the first frame reached the screen), then
+// asks that window to close (as the close box does) and returns the
+// program's exit code.
+// Usage: time_to_window PROGRAM [ARGS...]
+//   -> prints "shown_ms <milliseconds>" and "painted_ms <milliseconds>"
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -64,27 +68,52 @@ int main(int argc, char** argv) {
   xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
   xcb_flush(c);
 
+  // Damage on every top-level window as soon as it exists, before it can be
+  // mapped and drawn: a report can then never be missed.
+  const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c, &xcb_damage_id);
+  if (!damage || !damage->present) {
+    std::fprintf(stderr, "the X server has no DAMAGE extension\n");
+    return 2;
+  }
+  std::free(xcb_damage_query_version_reply(
+      c, xcb_damage_query_version(c, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION), nullptr));
+
   const auto start = std::chrono::steady_clock::now();
+  auto elapsed = [&start] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+  };
   const pid_t child = fork();
   if (child == 0) {
     execvp(argv[1], argv + 1);
     _exit(127);
   }
 
+  xcb_window_t shown = XCB_NONE;
   pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
   while (poll(&fd, 1, 20'000) > 0) {
     while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-      const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
-      const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-      if (mapped && !map->override_redirect) {
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        std::printf("shown_ms %.1f\n", ms);
+      const int type = event->response_type & 0x7F;
+      if (type == XCB_CREATE_NOTIFY) {
+        const auto* create = reinterpret_cast<xcb_create_notify_event_t*>(event);
+        if (!create->override_redirect) {
+          xcb_damage_create(c, xcb_generate_id(c), create->window,
+                            XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+          xcb_flush(c);
+        }
+      } else if (type == XCB_MAP_NOTIFY && shown == XCB_NONE) {
+        const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+        if (!map->override_redirect) {
+          shown = map->window;
+          std::printf("shown_ms %.1f\n", elapsed());
+        }
+      } else if (type == damage->first_event + XCB_DAMAGE_NOTIFY && shown != XCB_NONE &&
+                 reinterpret_cast<xcb_damage_notify_event_t*>(event)->drawable == shown) {
+        std::printf("painted_ms %.1f\n", elapsed());
         std::fflush(stdout);
-        // Give the first frame time to be drawn before closing.
+        // Let the rest of the first frame arrive before closing.
         usleep(300'000);
-        AskToClose(c, map->window);
+        AskToClose(c, shown);
         std::free(event);
         const int code = WaitForExit(child, 10);
         xcb_disconnect(c);
@@ -93,7 +122,7 @@ int main(int argc, char** argv) {
       std::free(event);
     }
   }
-  std::fprintf(stderr, "no window appeared\n");
+  std::fprintf(stderr, shown == XCB_NONE ? "no window appeared\n" : "nothing was drawn\n");
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   return 1;

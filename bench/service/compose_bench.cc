@@ -36,7 +36,8 @@ const std::u32string kNames4[] = {U"欧阳春晓", U"司马相如", U"诸葛孔�
                                   U"东方明珠", U"慕容雪村", U"皇甫嵩山", U"令狐冲天"};
 
 template <std::size_t N>
-void Compose(benchmark::State& state, const std::u32string (&names)[N]) {
+void Compose(benchmark::State& state, const std::u32string (&names)[N],
+             std::u32string_view theme = U"") {
   const VerseIndex* index = Index();
   if (!index) {
     state.SkipWithError(("no verse index at " + g_indexPath).c_str());
@@ -47,7 +48,8 @@ void Compose(benchmark::State& state, const std::u32string (&names)[N]) {
     Poem poem = ComposePoem(*index, {.name = names[i++ % N],
                                      .lineLength = 7,
                                      .placement = Placement::kHead,
-                                     .rhyme = RhymeScheme::kQuatrain});
+                                     .rhyme = RhymeScheme::kQuatrain,
+                                     .theme = std::u32string(theme)});
     benchmark::DoNotOptimize(poem);
   }
 }
@@ -58,6 +60,9 @@ void BM_Compose4(benchmark::State& s) { Compose(s, kNames4); }
 BENCHMARK(BM_Compose2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Compose3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Compose4)->Repetitions(5)->ReportAggregatesOnly(true);
+// With a theme, the lines also lean toward it (as /api/poem?theme=秋月 asks).
+void BM_Compose3Themed(benchmark::State& s) { Compose(s, kNames3, U"秋月"); }
+BENCHMARK(BM_Compose3Themed)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Opening maps the file and checks its tables; the page cache is warm after
 // the first round, as it is for a server started beside a fresh build.

@@ -1,7 +1,9 @@
 // Splits the input at its first zero byte into two texts and runs the header,
 // cookie and encoding routines on them, checking what callers rely on: merged
 // jars hold no repeat and no deletion, names normalise once for good, every
-// encoded byte is safe, Base64 has its exact length, a cut lies inside its text.
+// encoded byte is safe, Base64 has its exact length, a cut lies inside its text,
+// a query text gives an entry per piece, and the UTF-8 form is valid UTF-8.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -13,6 +15,22 @@
 #include "text/primitives.h"
 
 using namespace cangtou;
+
+namespace {
+
+bool ValidUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (int k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -44,9 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text between = TextBetween(a, b, ";");
   if (a.view().find(between.view()) == std::string_view::npos) std::abort();
 
+  if (a.view().find(TextBefore(a, b).view()) != 0) std::abort();
+  if (!a.view().ends_with(TextAfter(a, b).view())) std::abort();
+  if (!ValidUtf8(GbkToUtf8(a).view())) std::abort();
+
   HeaderList list;
   list.AddQueryText(a);
   if (Count(list.names) != Count(list.values)) std::abort();
+  // A final "&" adds no piece.
+  const auto pieces =
+      std::count(a.view().begin(), a.view().end(), '&') + (a.view().ends_with('&') ? 0 : 1);
+  if (!a.empty() && Count(list.names) != pieces) std::abort();
   (void)list.ToJsonText();
   (void)list.ToHeaderText(true);
   return 0;

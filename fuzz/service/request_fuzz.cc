@@ -1,10 +1,13 @@
-// Any request target, through the routes the server answers with: no crash,
-// no sanitizer report, a known status, and every poem page one the program can
-// cut into lines that end in its marks.
+// Any request target, through the query decoding and the routes the server
+// answers with: no crash, no sanitizer report, decoded values that are real
+// characters, a known status, and every poem page one the program can cut
+// into lines that end in its marks.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz/service/fake_poem.h"
+#include "service/server/query.h"
 #include "service/server/routes.h"
 #include "text/codec.h"
 #include "text/extract.h"
@@ -15,24 +18,17 @@ namespace {
 using namespace cangtou;
 using namespace cangtou::poemsvc;
 
-// A poem of the right shape without an index: the name's characters at the asked place.
-Poem Compose(const PoemRequest& r) {
-  Poem poem;
-  const std::size_t count = r.name.size() < 4 ? 4 : r.name.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    PoemLine line{
-        std::u32string(static_cast<std::size_t>(r.lineLength), U'春'), -1, "某", "唐", "某", false};
-    if (i < r.name.size()) {
-      line.highlight = r.placement == Placement::kHead ? 0 : r.lineLength - 1;
-      line.text[static_cast<std::size_t>(line.highlight)] = r.name[i];
-    }
-    poem.lines.push_back(line);
-  }
-  return poem;
-}
-
 void Check(bool ok) {
   if (!ok) std::abort();
+}
+
+void CheckQuery(std::string_view query) {
+  for (const QueryParam& p : SplitQuery(query)) {
+    const auto decoded = DecodeQueryValue(p.value);
+    if (!decoded) continue;
+    for (const char32_t c : *decoded) Check(c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF));
+    for (const char32_t c : HanOnly(*decoded)) Check(IsGbkHan(c));
+  }
 }
 
 }  // namespace
@@ -42,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte picks the route, the rest is the query.
   static constexpr std::string_view kPaths[] = {"/fasong.php?", "/api/poem?", "/", ""};
   const std::string_view path = size > 0 ? kPaths[data[0] % 4] : "";
-  const std::string target = std::string(path) + std::string(input.substr(size > 0 ? 1 : 0));
-  const Reply reply = Respond("GET", target, Compose);
+  const std::string_view query = input.substr(size > 0 ? 1 : 0);
+  CheckQuery(query);
+
+  const std::string target = std::string(path) + std::string(query);
+  const Reply reply = Respond("GET", target, fuzz::FakePoem);
   Check(reply.status == 200 || reply.status == 400 || reply.status == 404);
   Check(!reply.body.empty());
   if (path == "/fasong.php?" && reply.status != 404) {

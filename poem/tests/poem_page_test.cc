@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "text/codec.h"
+#include "text/primitives.h"
 
 namespace cangtou {
 namespace {
@@ -67,6 +68,19 @@ TEST(CutPoemLines, CutsCleansAndSplitsTheFirstPoemElement) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Utf8Lines(CutPoemLines(c.page)), c.expected);
   }
+}
+
+// A page of 20,000 start markers before one end took 87 s and 5.9 GB to cut.
+TEST(CutPoemLines, ManyStartMarkersBeforeOneEndGiveTheFirstElementOnly) {
+  const std::string open = "<div class='commetcontentNew'>";
+  std::string page;
+  for (int i = 0; i < 20'000; ++i) page += open;
+  page += "</div></li>";
+  std::string line;  // the other 19,999 openings, cleaned of ' and >
+  for (int i = 1; i < 20'000; ++i) line += "<div class=commetcontentNew";
+  const TextArray lines = CutPoemLines(Text(page));
+  ASSERT_EQ(Count(lines), 1);
+  EXPECT_TRUE(lines[1].str() == line) << TextLength(lines[1]) << " bytes";
 }
 
 }  // namespace

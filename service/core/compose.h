@@ -15,12 +15,16 @@ class VerseIndex;  // verse_index.h
 enum class Placement { kHead = 1, kTail = 2, kMiddle = 3 };      // the request's type
 enum class RhymeScheme { kNone = 1, kEven = 2, kQuatrain = 3 };  // the request's yayuntype
 
+// A theme's characters beyond this many are not read.
+inline constexpr std::size_t kThemeLength = 8;
+
 struct PoemRequest {
   std::u32string name;  // Han characters only, as typed (traditional or simplified)
   int lineLength = 7;   // 5 or 7
   Placement placement = Placement::kHead;
   RhymeScheme rhyme = RhymeScheme::kQuatrain;
   std::optional<std::uint64_t> seed;  // given: the same request gives the same poem
+  std::u32string theme;  // optional: a word or a few characters (秋月, 送别) the lines lean toward
 };
 
 // Where a line came from, in the order the composer tries them for a name's
@@ -52,8 +56,19 @@ struct Poem {
 // 3 oblique); kEven rhymes the even lines on a level tone only. The rhyme
 // class is the one most of the name's rhyming lines can take; with the
 // name's characters at the tail they fix their own line ends, so the rhyme
-// holds only as far as the name allows. A line keeps, in this order, its
-// character, its rhyme, its end tone, a regulated tone pattern.
+// holds only as far as the name allows. No rhyme character comes twice.
+//
+// Tones across lines (kEven and kQuatrain): the 2nd characters of lines 1
+// and 2 differ, of 2 and 3 agree, of 3 and 4 differ, and so on (粘对), each
+// line alternating on its 2nd, 4th (and 6th) characters; the poem starts
+// level or oblique by what the name's characters can take. A line keeps,
+// in this order, its character, its rhyme, its end tone, the tone pattern.
+//
+// Meaning: the rarest of the name's characters chooses first; every later
+// line leans toward the lines already chosen (and the theme, when given),
+// by topic and then by the character vectors of the index. No two lines
+// share three characters beyond the name's; lines with every character in
+// GB2312 come first.
 //
 // Never fails for a valid request (1..16 Han characters, length 5 or 7):
 // every character gets a line, verbatim or by the documented fallbacks.

@@ -65,11 +65,15 @@ class Reader {
       Space();
       if (!Eat(':')) return Fail("expected :"), false;
       Space();
-      std::string* field = key == "id"       ? &rec.id
-                           : key == "author" ? &rec.author
-                           : key == "title"  ? &rec.title
-                                             : nullptr;
-      const bool lines = key == "paragraphs" || key == "strains";
+      std::string* field = key == "id"         ? &rec.id
+                           : key == "author"   ? &rec.author
+                           : key == "title"    ? &rec.title
+                           : key == "rhythmic" ? &rec.tune
+                                               : nullptr;
+      // The collections name a poem's text differently; "notes" (modern
+      // commentary) is none of these and is skipped.
+      const bool lines =
+          key == "paragraphs" || key == "content" || key == "para" || key == "strains";
       if (field && Peek() == '"') {
         if (!String(*field)) return false;
       } else if (lines && Peek() == '[') {

@@ -1,5 +1,6 @@
-// Reading the corpus's JSON files: arrays of poems (author, title,
-// paragraphs, id) and arrays of tone marks (strains, id). A small reader of
+// Reading the corpus's JSON files: arrays of poems (author, title or a ci's
+// tune, the text as "paragraphs", "content" or "para", id) and arrays of
+// tone marks (strains, id). A small reader of
 // our own: only strings and arrays of strings are kept, anything else is
 // checked for well-formedness and skipped.
 #pragma once
@@ -13,7 +14,8 @@ namespace cangtou::poemsvc {
 
 struct CorpusRecord {
   std::string id, author, title;
-  std::vector<std::string> paragraphs;  // "paragraphs" of a poem, "strains" of a marks file
+  std::string tune;                     // "rhythmic": the tune a ci or qu is written to
+  std::vector<std::string> paragraphs;  // a poem's text, or the "strains" of a marks file
 };
 
 // Parses a top-level array of objects. Returns nullopt on malformed JSON and

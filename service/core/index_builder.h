@@ -2,12 +2,17 @@
 // cangtou-index, and by the tests on their fixture corpus).
 //
 // From dist/quantangshi/poet.tang.*.json, then poet.song.*.json (Tang first,
-// so a line found in both is credited to its Tang poem), each paragraph is
-// split at ，。！？； and every piece of exactly 5 or 7 Han characters is a
-// line. Text is turned simplified with OpenCC (t2s); a line with a character
-// outside GBK is dropped. The 平/仄 marks of dist/strains/json/<same file>
-// (matched by poem id) give each line's own tones and, counted over the
-// whole corpus, each character's tone (see rhyme.h).
+// so a line found in both is credited to its Tang poem), then the other
+// collections (Song ci, Five Dynasties ci, Yuan qu, the Book of Songs, the
+// Chu ci, Nalan Xingde, Cao Cao), each paragraph is split at ，。！？； and
+// every piece of exactly 5 or 7 Han characters is a line. Editors' bracketed
+// notes are cut out and their remarks dropped. Text is turned simplified
+// with OpenCC (t2s) and variant forms folded to their standard form in
+// GB2312; a line with a character outside GBK is dropped. The 平/仄 marks of
+// dist/strains/json/<same file> (matched by poem id) give each shi line its
+// own tones and, counted over the whole corpus, each character's tone (see
+// rhyme.h). Character vectors and topics are trained on the corpus itself
+// (meaning_builder.h).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +31,7 @@ struct IndexStats {
   std::uint32_t files = 0, poems = 0, creditedPoems = 0;
   std::uint32_t markedPoems = 0;  // poems whose 平/仄 marks lined up with their text
   std::uint32_t lines5 = 0, lines7 = 0;
+  std::uint32_t shiLines5 = 0, shiLines7 = 0;  // of those, from the Tang and Song shi
   std::uint32_t droppedNotGbk = 0;
   std::uint32_t regulated5 = 0, regulated7 = 0;
   std::uint64_t bytes = 0;

@@ -11,7 +11,7 @@
 namespace cangtou::poemsvc::format {
 
 inline constexpr char kMagic[8] = {'C', 'T', 'V', 'E', 'R', 'S', 'E', '1'};
-inline constexpr std::uint32_t kFormatVersion = 2;
+inline constexpr std::uint32_t kFormatVersion = 3;
 inline constexpr int kDonorCount = 8;
 
 inline constexpr int kLeadFirst = 0x81, kLeadLast = 0xFE;
@@ -30,24 +30,57 @@ constexpr std::uint16_t GbkOfSlot(int slot) {
                                     (slot % kTrailCount + kTrailFirst));
 }
 
-// A posting is a line number in its low 22 bits and the line's class above
+// A posting is a line number in its low 21 bits and the line's class above
 // it, ordered so that one sorted list per character groups the lines as
-// (regulated first, then level/oblique ending, then rhyme class): every query
-// the composer makes is one contiguous range.
-inline constexpr int kLineBits = 22;
+// (regulated first, then level/oblique end, then the tone of its 2nd
+// character, then topic, then rhyme class): every query the composer makes
+// is one contiguous range. Within a class, lines keep corpus order, so the
+// shi (numbered first) are the front of every range.
+inline constexpr int kLineBits = 21;
 inline constexpr std::uint32_t kLineMask = (1u << kLineBits) - 1;
-inline constexpr int kRhymeShift = 22;  // 4 bits, 0 = unknown, 1..14
-inline constexpr int kObliqueShift = 26;
-inline constexpr int kIrregularShift = 27;
 inline constexpr std::uint32_t kMaxLines = 1u << kLineBits;
+inline constexpr int kClassShift = kLineBits;
+inline constexpr int kRhymeBits = 4;  // 0 = unknown, 1..14
+inline constexpr int kTopicBits = 4;
+inline constexpr int kTopicCount = 1 << kTopicBits;
+inline constexpr int kTopicShift = kRhymeBits;
+inline constexpr int kSecondObliqueShift = kTopicShift + kTopicBits;
+inline constexpr int kObliqueShift = kSecondObliqueShift + 1;
+inline constexpr int kIrregularShift = kObliqueShift + 1;
+inline constexpr std::uint32_t kClassLimit = 1u << (kIrregularShift + 1);  // classes < this
+static_assert(kLineBits + kIrregularShift + 1 == 32);
 
-constexpr std::uint32_t PostingClass(bool regulated, bool oblique, int rhyme) {
-  return (regulated ? 0u : 1u) << (kIrregularShift - kRhymeShift) |
-         (oblique ? 1u : 0u) << (kObliqueShift - kRhymeShift) | static_cast<std::uint32_t>(rhyme);
+// What a posting's class says about its line.
+struct LineClass {
+  bool regulated =
+      true;  // 2nd/4th(/6th) alternate, no three level tones at the end, no lone level tone
+  bool obliqueEnd = false;     // the last character is read oblique
+  bool secondOblique = false;  // the 2nd character is read oblique
+  int topic = 0;               // 0..kTopicCount-1
+  int rhyme = 0;               // 0..14
+};
+
+constexpr std::uint32_t ClassBits(const LineClass& c) {
+  return (c.regulated ? 0u : 1u) << kIrregularShift | (c.obliqueEnd ? 1u : 0u) << kObliqueShift |
+         (c.secondOblique ? 1u : 0u) << kSecondObliqueShift |
+         static_cast<std::uint32_t>(c.topic) << kTopicShift | static_cast<std::uint32_t>(c.rhyme);
 }
-constexpr std::uint32_t MakePosting(std::uint32_t line, bool regulated, bool oblique, int rhyme) {
-  return PostingClass(regulated, oblique, rhyme) << kRhymeShift | (line & kLineMask);
+constexpr std::uint32_t MakePosting(std::uint32_t line, const LineClass& c) {
+  return ClassBits(c) << kClassShift | (line & kLineMask);
 }
+constexpr LineClass ClassOf(std::uint32_t posting) {
+  const std::uint32_t c = posting >> kClassShift;
+  return {.regulated = ((c >> kIrregularShift) & 1) == 0,
+          .obliqueEnd = ((c >> kObliqueShift) & 1) != 0,
+          .secondOblique = ((c >> kSecondObliqueShift) & 1) != 0,
+          .topic = static_cast<int>((c >> kTopicShift) & (kTopicCount - 1)),
+          .rhyme = static_cast<int>(c & ((1u << kRhymeBits) - 1))};
+}
+
+// Character vectors: how characters stand together in the corpus's poems,
+// kDimensions numbers each; a line's vector is the normalised sum of its
+// characters' minus the corpus's mean line.
+inline constexpr int kDimensions = 64;
 
 // The posting lists: which character position of which line length each
 // one files lines by. Positions 2 and 4 of a 7-character line are the head
@@ -74,7 +107,7 @@ enum Section : int {
   kStarts,     // per list (kLists order) kSlotCount + 1 u32: posting range per character
   kPostings,   // the lists back to back, u32 postings; kStarts offsets count from the list's start
   kListStart,  // kListCount + 1 u32: where each list begins in kPostings, and the total
-  kFiller5,    // sorted u32 postings: a sample of all lines, for lines with no name character
+  kFiller5,    // sorted u32 postings of every line, for lines with no name character
   kFiller7,
   kPoems,         // PoemRecord per poem
   kStrings,       // UTF-8, each NUL-terminated
@@ -82,6 +115,10 @@ enum Section : int {
   kGbkToUnicode,  // u32 per slot, 0 when the slot holds no character
   kNameForms,     // NameForm, sorted by code point: how a typed character is looked up
   kDonors,        // per slot kDonorCount GBK codes (0 = none): whose lines to adapt to it
+  kVectorOf,      // u16 per slot: its row in kVectors, 0 = none (row 0 is all zeros)
+  kVectors,       // float rows of kDimensions, unit length
+  kMeanLine,      // kDimensions floats: the mean line vector
+  kTopics,        // kTopicCount rows of kDimensions floats: topic centres, unit length
   kSectionCount
 };
 
@@ -96,6 +133,7 @@ struct Header {
   std::uint32_t headerSize;
   char corpusVersion[48];  // NUL-terminated, e.g. "chinese-poetry 2.0.1"
   std::uint32_t lineCount[2];
+  std::uint32_t shiLineCount[2];  // lines numbered below this come from the shi collections
   std::uint32_t poemCount;
   std::uint32_t nameFormCount;
   SectionRef sections[kSectionCount];
@@ -107,7 +145,8 @@ struct PoemRecord {
   std::uint32_t dynasty;
 };
 
-// Tone: 0 unknown, 1 level (平), 2 oblique (仄); rhyme 0 unknown or 1..14.
+// Tone: 0 unknown, 1 level (平), 2 oblique (仄), 3 either (the corpus reads
+// it both ways about as often); rhyme 0 unknown or 1..14.
 struct CharInfo {
   std::uint8_t rhyme;
   std::uint8_t tone;

@@ -1,5 +1,6 @@
 #include "service/core/rhyme.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -141,6 +142,13 @@ Tone MandarinToneOfPinyin(std::string_view pinyin) {
   PlainSyllable p = Plain(pinyin);
   if (p.letters.empty()) return Tone::kUnknown;
   return (p.tone == 1 || p.tone == 2) ? Tone::kLevel : Tone::kOblique;
+}
+
+Tone ToneFromMarks(unsigned level, unsigned oblique, Tone fallback) {
+  const unsigned total = level + oblique;
+  if (total >= static_cast<unsigned>(kMinMarks) && 3 * std::min(level, oblique) >= total)
+    return Tone::kEither;
+  return level > oblique ? Tone::kLevel : oblique > level ? Tone::kOblique : fallback;
 }
 
 std::string_view RhymeClassName(int rhymeClass) {

@@ -15,17 +15,33 @@
 
 namespace cangtou::poemsvc {
 
-enum class Tone { kUnknown = 0, kLevel = 1, kOblique = 2 };
+// kEither: the corpus reads the character both ways about as often (看, 过,
+// 听), so either place in a tone pattern suits it.
+enum class Tone { kUnknown = 0, kLevel = 1, kOblique = 2, kEither = 3 };
+
+// Whether a character of tone `have` may stand where `want` is asked
+// (kUnknown and kEither ask nothing; an unknown or either-way character
+// fits anywhere).
+[[nodiscard]] constexpr bool ToneFits(Tone have, Tone want) {
+  return want == Tone::kUnknown || want == Tone::kEither || have == Tone::kUnknown ||
+         have == Tone::kEither || have == want;
+}
+
+// A character's tone from the corpus's marks: the way it is read in most
+// places, kEither when it has at least kMinMarks and the rarer reading a
+// third of them, `fallback` (its Mandarin tone) when the marks are silent or tied.
+inline constexpr int kMinMarks = 3;
+[[nodiscard]] Tone ToneFromMarks(unsigned level, unsigned oblique, Tone fallback);
 
 inline constexpr int kRhymeClassCount = 14;  // classes 1..14, 0 = unknown
 
 // The class (1..14) of a pinyin syllable with tone marks or a tone digit,
 // e.g. "zhāng" -> 10, "lǜ" -> 12, "shi4" -> 13; 0 when it is not a syllable.
-int RhymeClassOfPinyin(std::string_view pinyin);
+[[nodiscard]] int RhymeClassOfPinyin(std::string_view pinyin);
 // The Mandarin tone of such a syllable: marks or digit 1-2 level, 3-4 and
 // none oblique; kUnknown for an empty syllable.
-Tone MandarinToneOfPinyin(std::string_view pinyin);
+[[nodiscard]] Tone MandarinToneOfPinyin(std::string_view pinyin);
 // UTF-8 name of a class, e.g. 10 -> "唐"; "" for 0 or out of range.
-std::string_view RhymeClassName(int rhymeClass);
+[[nodiscard]] std::string_view RhymeClassName(int rhymeClass);
 
 }  // namespace cangtou::poemsvc

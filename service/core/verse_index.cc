@@ -83,7 +83,12 @@ std::optional<VerseIndex> VerseIndex::Open(const std::string& path, std::string*
       !need(kCharInfo, std::uint64_t{kSlotCount} * sizeof(CharInfo)) ||
       !need(kGbkToUnicode, std::uint64_t{kSlotCount} * 4) ||
       !need(kNameForms, std::uint64_t{h.nameFormCount} * sizeof(NameForm)) ||
-      !need(kDonors, std::uint64_t{kSlotCount} * kDonorCount * 2))
+      !need(kDonors, std::uint64_t{kSlotCount} * kDonorCount * 2) ||
+      !need(kVectorOf, std::uint64_t{kSlotCount} * 2) ||
+      h.sections[kVectors].size < kDimensions * sizeof(float) ||
+      h.sections[kVectors].size % (kDimensions * sizeof(float)) != 0 ||
+      !need(kMeanLine, kDimensions * sizeof(float)) ||
+      !need(kTopics, std::uint64_t{kTopicCount} * kDimensions * sizeof(float)))
     return bad("section sizes disagree with the counts");
   // Posting ranges must stay inside their lists, so a lookup never reads
   // past them; the tables are small, so check them all once.
@@ -98,6 +103,11 @@ std::optional<VerseIndex> VerseIndex::Open(const std::string& path, std::string*
     for (int i = 0; i < kSlotCount; ++i)
       if (t[i] > t[i + 1]) return bad("posting table");
   }
+  if (h.shiLineCount[0] > h.lineCount[0] || h.shiLineCount[1] > h.lineCount[1])
+    return bad("shi line counts");
+  const std::size_t rows = h.sections[kVectors].size / (kDimensions * sizeof(float));
+  for (std::uint16_t row : index.section<std::uint16_t>(kVectorOf))
+    if (row >= rows) return bad("vector table");
   auto strings = index.section<char>(kStrings);
   if (strings.empty() || strings.back() != '\0') return bad("strings");
   return index;
@@ -108,6 +118,17 @@ std::string_view VerseIndex::corpusVersion() const { return header().corpusVersi
 std::uint32_t VerseIndex::lineCount(int lineLength) const {
   const int l = LengthIndex(lineLength);
   return l < 0 ? 0 : header().lineCount[l];
+}
+
+std::uint32_t VerseIndex::shiLineCount(int lineLength) const {
+  const int l = LengthIndex(lineLength);
+  return l < 0 ? 0 : header().shiLineCount[l];
+}
+
+std::uint32_t VerseIndex::PoemOf(int lineLength, std::uint32_t line) const {
+  const int l = LengthIndex(lineLength);
+  if (l < 0 || line >= header().lineCount[l]) return UINT32_MAX;
+  return section<std::uint32_t>(l == 0 ? format::kPoemOf5 : format::kPoemOf7)[line];
 }
 
 std::span<const std::uint32_t> VerseIndex::Postings(int lineLength, int position,
@@ -159,7 +180,7 @@ Tone VerseIndex::ToneOf(std::uint16_t gbk) const {
   const int slot = format::SlotOfGbk(gbk);
   if (slot < 0) return Tone::kUnknown;
   const std::uint8_t t = section<format::CharInfo>(format::kCharInfo)[slot].tone;
-  return t == 1 ? Tone::kLevel : t == 2 ? Tone::kOblique : Tone::kUnknown;
+  return t <= static_cast<std::uint8_t>(Tone::kEither) ? static_cast<Tone>(t) : Tone::kUnknown;
 }
 
 int VerseIndex::RhymeOf(std::uint16_t gbk) const {
@@ -184,6 +205,21 @@ std::span<const std::uint16_t> VerseIndex::DonorsOf(std::uint16_t gbk) const {
   std::size_t n = 0;
   while (n < all.size() && all[n]) ++n;
   return all.first(n);
+}
+
+std::span<const float> VerseIndex::VectorOf(std::uint16_t gbk) const {
+  const int slot = format::SlotOfGbk(gbk);
+  const std::size_t row = slot < 0 ? 0 : section<std::uint16_t>(format::kVectorOf)[slot];
+  if (row == 0) return {};
+  return section<float>(format::kVectors).subspan(row * format::kDimensions, format::kDimensions);
+}
+
+std::span<const float> VerseIndex::MeanLine() const { return section<float>(format::kMeanLine); }
+
+std::span<const float> VerseIndex::Topic(int topic) const {
+  return section<float>(format::kTopics)
+      .subspan(static_cast<std::size_t>(topic & (format::kTopicCount - 1)) * format::kDimensions,
+               format::kDimensions);
 }
 
 CharForms VerseIndex::FormsOf(char32_t codePoint) const {

@@ -42,15 +42,20 @@ class VerseIndex {
   std::uint64_t fileSize() const { return size_; }
   // Distinct lines of 5 or 7 characters; 0 for other lengths.
   std::uint32_t lineCount(int lineLength) const;
+  // Lines numbered below this come from the Tang and Song shi; the rest from
+  // the other collections (ci, qu, the Book of Songs ...).
+  std::uint32_t shiLineCount(int lineLength) const;
   std::uint32_t poemCount() const { return header().poemCount; }
+  // The poem line `line` belongs to (an index into the poem records).
+  std::uint32_t PoemOf(int lineLength, std::uint32_t line) const;
 
   // The postings of the lines with character gbk at 0-based position, sorted
   // so that every (regulated, tone, rhyme) class is one contiguous run.
   // Filed positions: 0, 2, 4 of 5-character lines; 0, 2, 3, 4, 6 of
   // 7-character ones; empty for any other.
   std::span<const std::uint32_t> Postings(int lineLength, int position, std::uint16_t gbk) const;
-  // A sample of all lines of that length, sorted the same way; the completing
-  // lines of a short name come from here.
+  // Every line of that length, sorted the same way; the completing lines of
+  // a short name come from here.
   std::span<const std::uint32_t> Filler(int lineLength) const;
 
   // The GBK codes of line number `line` (lineLength of them); empty when out of range.
@@ -72,6 +77,14 @@ class VerseIndex {
   std::span<const std::uint16_t> DonorsOf(std::uint16_t gbk) const;
   // How a typed character (traditional or simplified) is looked up.
   CharForms FormsOf(char32_t codePoint) const;
+
+  // The character's meaning vector (format::kDimensions floats, unit
+  // length); empty for a character too rare to have one.
+  std::span<const float> VectorOf(std::uint16_t gbk) const;
+  // The mean line vector, subtracted from every line's.
+  std::span<const float> MeanLine() const;
+  // A topic's centre (unit length); topic in 0..format::kTopicCount-1.
+  std::span<const float> Topic(int topic) const;
 
  private:
   VerseIndex() = default;

@@ -1,10 +1,12 @@
 #include "service/server/embedded.h"
 
+#include <atomic>
 #include <optional>
 
 #include "service/core/compose.h"
 #include "service/core/verse_index.h"
 #include "service/server/http_server.h"
+#include "service/server/ops_routes.h"
 #include "text/environment.h"
 
 namespace cangtou::poemsvc {
@@ -13,6 +15,8 @@ namespace cangtou::poemsvc {
 // destroyed last.
 struct PoemService::Parts {
   std::optional<VerseIndex> index;
+  ServiceMetrics metrics;
+  std::atomic<bool> draining{false};
   std::unique_ptr<HttpServer> server;
 };
 
@@ -25,6 +29,13 @@ std::uint16_t PoemService::port() const { return parts_->server->port(); }
 
 void PoemService::Stop() { parts_->server->Stop(); }
 
+bool PoemService::Drain(std::chrono::milliseconds limit) {
+  parts_->draining = true;
+  return parts_->server->Drain(limit);
+}
+
+const ServiceMetrics& PoemService::metrics() const { return parts_->metrics; }
+
 ServiceStart StartPoemService(const ServiceOptions& options) {
   ServiceStart result;
   auto parts = std::make_unique<PoemService::Parts>();
@@ -34,16 +45,26 @@ ServiceStart StartPoemService(const ServiceOptions& options) {
     result.error = "verse index " + options.indexPath + ": " + why;
     return result;
   }
-  const VerseIndex& index = *parts->index;
   ServerOptions server{.address = options.address,
                        .port = options.port,
                        .threads = options.threads,
-                       .log = options.log};
+                       .log = options.log,
+                       .metrics = &parts->metrics};
+  PoemService::Parts& p = *parts;  // stays put when parts moves into the service
   parts->server = HttpServer::Start(
       server,
-      [&index](std::string_view method, std::string_view target) {
-        return Respond(method, target,
-                       [&index](const PoemRequest& r) { return ComposePoem(index, r); });
+      [&p](std::string_view method, std::string_view target) {
+        const Composer compose = [&p](const PoemRequest& r) { return ComposePoem(*p.index, r); };
+        if (auto ops =
+                RespondOps(method, target,
+                           {.metrics = p.metrics, .accepting = !p.draining, .compose = compose})) {
+          return std::move(*ops);
+        }
+        return Respond(method, target, [&p](const PoemRequest& r) {
+          Poem poem = ComposePoem(*p.index, r);
+          p.metrics.CountPoem(poem);
+          return poem;
+        });
       },
       &why);
   if (!parts->server) {
@@ -58,6 +79,6 @@ ServiceStart StartEmbeddedService(const std::string& indexPath) {
   return StartPoemService({.indexPath = indexPath});
 }
 
-std::string IndexBesideProgram() { return RunDirectoryUtf8() + "/verse.idx"; }
+std::string DefaultIndexPath() { return DataDirectoryUtf8() + "/verse.idx"; }
 
 }  // namespace cangtou::poemsvc

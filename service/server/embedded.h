@@ -2,11 +2,12 @@
 // inside the program, which starts it before its window opens and points
 // PoemServiceHost at "127.0.0.1:<port()>".
 //
-//   auto started = StartEmbeddedService(GbkToUtf8String(RunDirectory()) + "/verse.idx");
+//   auto started = StartEmbeddedService(DefaultIndexPath());
 //   if (started.service) host = "127.0.0.1:" + std::to_string(started.service->port());
 //   else /* started.error says why; the program falls back to no poem */;
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@ namespace cangtou::poemsvc {
 
 class VerseIndex;
 class HttpServer;
+struct ServiceMetrics;
 
 struct ServiceOptions {
   std::string indexPath;  // UTF-8 file name of the verse index
@@ -36,6 +38,10 @@ class PoemService {
 
   std::uint16_t port() const;
   const VerseIndex& index() const { return *index_; }
+  const ServiceMetrics& metrics() const;
+  // Stops taking work and waits up to limit for requests in flight
+  // (HttpServer::Drain); /readyz answers 503 from now on. Stop() follows.
+  bool Drain(std::chrono::milliseconds limit);
   void Stop();  // idempotent; not from a request handler
 
   struct Parts;
@@ -59,8 +65,9 @@ ServiceStart StartPoemService(const ServiceOptions& options);
 // own, no request log.
 ServiceStart StartEmbeddedService(const std::string& indexPath);
 
-// "verse.idx" in the folder of the running program, where the build puts it;
-// "verse.idx" when that folder cannot be found.
-std::string IndexBesideProgram();
+// "verse.idx" in the program's data folder (DataDirectory(), text/environment.h):
+// beside the running program, where the build puts it, or PREFIX/share/cangtou
+// for an installed program.
+std::string DefaultIndexPath();
 
 }  // namespace cangtou::poemsvc

@@ -8,8 +8,11 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "service/server/page.h"
@@ -21,13 +24,20 @@ namespace http = beast::http;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
+namespace {
+class Session;
+}
+
 // One event loop per thread, each connection on one loop for its life: no
 // locks between threads on the way of a request, and no strands needed.
 struct HttpServer::Impl {
   using WorkGuard = net::executor_work_guard<net::io_context::executor_type>;
 
   Impl(const ServerOptions& o, RequestHandler h, int loopCount)
-      : loops(MakeLoops(loopCount)), options(o), handler(std::move(h)) {
+      : sessions(static_cast<std::size_t>(loopCount)),
+        loops(MakeLoops(loopCount)),
+        options(o),
+        handler(std::move(h)) {
     for (auto& loop : loops) guards.emplace_back(loop->get_executor());
   }
 
@@ -36,6 +46,15 @@ struct HttpServer::Impl {
     for (int i = 0; i < n; ++i) v.push_back(std::make_unique<net::io_context>(1));
     return v;
   }
+
+  // The connections of each loop, touched on that loop only, so a drain can
+  // reach the idle ones; with the count and its signal before the loops,
+  // whose destruction ends the connections that still use them.
+  std::vector<std::unordered_set<Session*>> sessions;
+  std::atomic<int> openSessions{0};
+  std::atomic<bool> draining{false};
+  std::mutex drainMutex;
+  std::condition_variable drained;
 
   // Declared first so they go last: destroying a loop drops the handlers still
   // queued on it, and with them the connections they hold.
@@ -68,22 +87,88 @@ std::string LoggableTarget(std::string_view target) {
   return s;
 }
 
+// Whether the request says plainly where its body ends. The one transfer
+// coding read here is "chunked", alone; with any other (or chunked not last,
+// or any in HTTP/1.0, or beside a Content-Length) the parser takes the body
+// as empty and would read its bytes as the next request: behind a proxy that
+// frames it otherwise, that smuggles a request in. Such a request gets 400
+// and the connection is closed.
+bool BodyLengthIsKnown(const http::request<http::string_body>& req) {
+  const auto [first, last] = req.equal_range(http::field::transfer_encoding);
+  if (first == last) return true;
+  if (req.version() < 11 || req.count(http::field::content_length) > 0) return false;
+  int codings = 0;
+  for (auto field = first; field != last; ++field) {
+    const std::string_view value(field->value().data(), field->value().size());
+    for (std::size_t start = 0; start <= value.size();) {
+      std::size_t end = value.find(',', start);
+      if (end == std::string_view::npos) end = value.size();
+      std::string_view coding = value.substr(start, end - start);
+      while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t'))
+        coding.remove_prefix(1);
+      while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t'))
+        coding.remove_suffix(1);
+      if (!coding.empty()) {  // a list may hold empty elements
+        if (!beast::iequals(beast::string_view(coding.data(), coding.size()), "chunked"))
+          return false;
+        ++codings;
+      }
+      start = end + 1;
+    }
+  }
+  return codings == 1;
+}
+
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, HttpServer::Impl& server)
-      : stream_(std::move(socket)), server_(server) {
+  Session(tcp::socket socket, HttpServer::Impl& server, std::size_t loop)
+      : stream_(std::move(socket)), server_(server), metrics_(server.options.metrics), loop_(loop) {
+    ++server_.openSessions;
+    if (metrics_) ++metrics_->openConnections;
     beast::error_code ec;
     const auto endpoint = stream_.socket().remote_endpoint(ec);
     remote_ = ec ? "-" : endpoint.address().to_string();
     stream_.socket().set_option(tcp::no_delay(true), ec);
   }
 
+  ~Session() {
+    server_.sessions[loop_].erase(this);
+    if (metrics_) --metrics_->openConnections;
+    if (--server_.openSessions == 0 && server_.draining) {
+      std::lock_guard lock(server_.drainMutex);
+      server_.drained.notify_all();
+    }
+  }
+
   void Run() {
-    net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Read(); });
+    net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+      self->server_.sessions[self->loop_].insert(self.get());
+      self->Read();
+    });
+  }
+
+  // On this session's loop, once the server drains: a connection waiting for
+  // a request with nothing of one in sight is closed now; any other finishes
+  // its request and closes after the answer.
+  void Drain() {
+    if (waiting_ && NothingArriving()) Abort();
   }
 
  private:
+  bool NothingArriving() {
+    beast::error_code ec;
+    return buffer_.size() == 0 && stream_.socket().available(ec) == 0 && !ec;
+  }
+
+  void Abort() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+    stream_.socket().close(ec);
+  }
+
   void Read() {
+    if (server_.draining && NothingArriving()) return Close();
+    waiting_ = true;
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(server_.options.headerLimit));
     parser_->body_limit(server_.options.bodyLimit);
@@ -95,12 +180,13 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void OnRead(beast::error_code ec) {
     started_ = Clock::now();
+    waiting_ = false;
     if (ec == http::error::end_of_stream) return Close();
     if (ec == http::error::header_limit) {
-      // Nothing of the header was consumed; no line end in what came means the
-      // request line alone is too long.
-      const std::string_view got(static_cast<const char*>(buffer_.data().data()), buffer_.size());
-      const bool lineTooLong = got.find('\n') == std::string_view::npos;
+      // The parser takes the request line first and gives the message its
+      // target then; no target means the line alone did not fit. (What is
+      // left in the buffer cannot tell: the parsed line has left it.)
+      const bool lineTooLong = parser_->get().target().empty();
       return Fail(lineTooLong ? 414 : 431, lineTooLong ? "请求行太长。" : "请求头太大。");
     }
     if (ec == http::error::body_limit) return Fail(413, "请求体太大。");
@@ -111,6 +197,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (ec) return;  // time-out, reset or a half-sent request: nothing to answer
 
     const auto& req = parser_->get();
+    if (!BodyLengthIsKnown(req)) return Fail(400, "请求格式有误。");
     const std::string_view method(req.method_string().data(), req.method_string().size());
     const std::string_view target(req.target().data(), req.target().size());
     const bool head = req.method() == http::verb::head;
@@ -121,7 +208,7 @@ class Session : public std::enable_shared_from_this<Session> {
       reply = {500, "text/html; charset=GBK", RenderStatusPage(500, "服务内部出错。").str(), {}};
     }
     Log(method, target, req.version(), reply.status, reply.body.size());
-    Send(std::move(reply), req.version(), req.keep_alive(), head);
+    Send(std::move(reply), req.version(), req.keep_alive() && !server_.draining, head);
   }
 
   void Fail(int status, std::string_view reason) {
@@ -176,9 +263,11 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void Log(std::string_view method, std::string_view target, unsigned version, int status,
            std::size_t bytes) {
+    const auto took =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_);
+    if (metrics_) metrics_->CountRequest(target, status, took);
     if (!server_.options.log) return;
-    const auto us =
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_).count();
+    const auto us = took.count();
     std::string line = remote_ + " \"" + std::string(method) + " " + LoggableTarget(target) +
                        " HTTP/" + std::to_string(version / 10) + "." +
                        std::to_string(version % 10) + "\" " + std::to_string(status) + " " +
@@ -192,13 +281,18 @@ class Session : public std::enable_shared_from_this<Session> {
   HttpServer::Impl& server_;
   std::string remote_;
   Clock::time_point started_;
+  // Kept here: a session may outlive the server's options when the server
+  // is destroyed with requests still queued.
+  ServiceMetrics* metrics_;
+  std::size_t loop_;
+  bool waiting_ = false;  // for the next request, between Read and OnRead
 };
 
 }  // namespace
 
 void HttpServer::Impl::Accept() {
-  net::io_context& loop = *loops[nextLoop++ % loops.size()];
-  acceptor.async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
+  const std::size_t index = nextLoop++ % loops.size();
+  acceptor.async_accept(*loops[index], [this, index](beast::error_code ec, tcp::socket socket) {
     if (ec == net::error::operation_aborted || stopped) return;
     if (ec) {
       // Out of descriptors, most likely: pause instead of spinning on the error.
@@ -208,7 +302,7 @@ void HttpServer::Impl::Accept() {
       });
       return;
     }
-    std::make_shared<Session>(std::move(socket), *this)->Run();
+    std::make_shared<Session>(std::move(socket), *this, index)->Run();
     Accept();
   });
 }
@@ -246,6 +340,25 @@ std::unique_ptr<HttpServer> HttpServer::Start(const ServerOptions& options, Requ
 }
 
 std::uint16_t HttpServer::port() const { return port_; }
+
+bool HttpServer::Drain(std::chrono::milliseconds limit) {
+  if (!impl_) return true;
+  Impl& impl = *impl_;
+  impl.draining = true;
+  net::post(*impl.loops.front(), [&impl] {
+    beast::error_code ec;
+    impl.acceptor.close(ec);
+  });
+  for (std::size_t i = 0; i < impl.loops.size(); ++i) {
+    net::post(*impl.loops[i], [&impl, i] {
+      // Drain() may close a socket, whose handlers then run later: the set
+      // does not change under this loop.
+      for (Session* session : impl.sessions[i]) session->Drain();
+    });
+  }
+  std::unique_lock lock(impl.drainMutex);
+  return impl.drained.wait_for(lock, limit, [&impl] { return impl.openSessions == 0; });
+}
 
 void HttpServer::Stop() {
   if (!impl_) return;

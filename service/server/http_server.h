@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "service/server/metrics.h"
 #include "service/server/routes.h"
 
 namespace cangtou::poemsvc {
@@ -29,6 +30,8 @@ struct ServerOptions {
   // 127.0.0.1 "GET /fasong.php?... HTTP/1.1" 200 1432 85us; empty: no log.
   // Called from the server's threads, possibly at once from several.
   std::function<void(std::string_view)> log;
+  // Counts requests and open connections when given; must outlive the server.
+  ServiceMetrics* metrics = nullptr;
 };
 
 // Called on a server thread for every request that parsed: method, target.
@@ -45,6 +48,12 @@ class HttpServer {
   HttpServer& operator=(const HttpServer&) = delete;
 
   std::uint16_t port() const;
+  // A graceful stop's first half: closes the listening socket, closes the
+  // connections waiting idle for a request, and lets every request already
+  // arriving or being answered finish, answered with "Connection: close".
+  // Returns once no connection is left (true) or after limit (false); Stop()
+  // then ends what is left.
+  bool Drain(std::chrono::milliseconds limit);
   // Closes the listening socket and every connection, joins the threads.
   // Safe to call twice; must not be called from a server thread.
   void Stop();

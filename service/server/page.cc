@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <string>
 
+#include "service/core/credit.h"
 #include "service/server/unicode.h"
+#include "service/server/verse_readings.h"
 
 namespace cangtou::poemsvc {
 namespace {
 
 // No style rule may name the poem element's class: the program would cut from
-// the first mention of it.
+// the first mention of it. Written for a phone first (every control at least
+// 48 px tall, no text under 16 px); wider screens get two columns of choices.
 constexpr std::string_view kHead =
     "<!DOCTYPE html>\n"
     "<html lang=\"zh-CN\">\n"
@@ -17,24 +20,130 @@ constexpr std::string_view kHead =
     "<meta charset=\"gbk\">\n"
     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
     "<style>\n"
-    "body{font-family:serif;max-width:40em;margin:2em auto;padding:0 1em;line-height:1.6}\n"
-    "ul.poem{list-style:none;padding:0;font-size:1.6em;letter-spacing:.1em}\n"
-    "ol.credits{color:#555;font-size:.9em}\n"
+    "*{box-sizing:border-box}\n"
+    "html{font-size:112.5%;-webkit-text-size-adjust:100%}\n"
+    "body{margin:0;background:#f5efe2;color:#2b2118;line-height:1.7;"
+    "font-family:\"Noto Serif CJK SC\",\"Source Han Serif SC\",\"Songti SC\",serif}\n"
+    "main{max-width:44rem;margin:0 auto;padding:1rem 1.1rem 2.5rem}\n"
+    "h1{font-size:1.7rem;letter-spacing:.2em;margin:.4rem 0 1rem;color:#8c1c13}\n"
+    "h2{font-size:1.15rem;margin:1.5rem 0 .5rem}\n"
+    "p{margin:.6rem 0}\n"
+    "form{display:grid;gap:.8rem;padding:1rem;background:#fffaf0;border:1px solid #dccbaa;"
+    "border-radius:12px}\n"
+    "label{display:grid;gap:.2rem}\n"
+    "input,select,button{font:inherit;min-height:48px;width:100%;padding:.4rem .7rem;"
+    "border:1px solid #b8a47e;border-radius:8px;background:#fff;color:inherit}\n"
+    "button{background:#a3231a;border-color:#a3231a;color:#fff;font-weight:bold;"
+    "letter-spacing:.3em;cursor:pointer}\n"
+    "ul.poem{list-style:none;margin:0 0 1rem;padding:1.2rem .6rem;font-size:1.6rem;"
+    "line-height:2;letter-spacing:.12em;text-align:center;background:#fffaf0;"
+    "border:1px solid #dccbaa;border-radius:12px}\n"
+    "ol.credits{padding-left:1.6rem;color:#54463a}\n"
+    "ol.credits li{margin:.3rem 0}\n"
+    "a{color:#8c1c13}\n"
+    "a.go{display:inline-flex;align-items:center;min-height:48px;padding:0 .2rem}\n"
+    "a.button{padding:0 1.4rem;margin-right:1rem;border-radius:8px;background:#a3231a;"
+    "color:#fff;font-weight:bold;letter-spacing:.2em;text-decoration:none}\n"
+    "code{font-size:1rem;word-break:break-all}\n"
+    ".note{color:#54463a}\n"
+    "@media (min-width:42rem){main{padding-top:2.5rem}form{grid-template-columns:1fr 1fr 1.5fr}"
+    "form .wide{grid-column:1/-1}button{grid-column:1/-1;justify-self:start;width:12rem}}\n"
     "</style>\n";
 
-bool BreaksTheCut(char32_t c) {
-  return c == U'，' || c == U'。' || c == U'<' || c == U'>' || c == U'\'' || c == U'\r' ||
-         c == U'\n' || c == U'&';
+constexpr bool IsAscii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+static_assert(IsAscii(kHead), "Document copies the head into GBK pages unconverted");
+
+struct Choice {
+  const char* value;
+  const char* label;
+};
+constexpr Choice kNums[] = {{"7", "七言"}, {"5", "五言"}};
+constexpr Choice kTypes[] = {{"1", "藏头"}, {"2", "藏尾"}, {"3", "藏中"}};
+constexpr Choice kRhymes[] = {{"3", "绝句（一二四句押韵）"}, {"2", "双句押韵"}, {"1", "不押韵"}};
+
+std::string Select(std::string_view label, std::string_view name, const auto& choices, int chosen) {
+  std::string s = "<label>" + std::string(label) + " <select name=\"" + std::string(name) + "\">";
+  for (const Choice& c : choices) {
+    s += "<option value=\"" + std::string(c.value) + "\"";
+    if (c.value[0] - '0' == chosen) s += " selected";
+    s += ">" + std::string(c.label) + "</option>";
+  }
+  return s + "</select></label>\n";
 }
 
-std::string Document(std::string_view title, std::string_view body) {
-  std::string html(kHead);
+// The form asking /fasong.php, filled in with request's name and options.
+std::string Form(const PoemRequest& request, std::string_view button) {
+  // autofocus only on an empty form: a filled one is there to change a choice.
+  std::string s = "<form action=\"/fasong.php\" method=\"get\">\n";
+  s += "<label class=\"wide\">姓名 <input name=\"w\" maxlength=\"16\" required";
+  if (request.name.empty()) {
+    s += " autofocus";
+  } else {
+    s += " value=\"" + HtmlEscape(ToUtf8(request.name)) + "\"";
+  }
+  s += "></label>\n";
+  s += Select("每句字数", "num", kNums, request.lineLength);
+  s += Select("名字位置", "type", kTypes, static_cast<int>(request.placement));
+  s += Select("押韵", "yayuntype", kRhymes, static_cast<int>(request.rhyme));
+  s += "<label class=\"wide\">主题 <input name=\"theme\" maxlength=\"8\" placeholder=\"可不填：春、秋月、送别\"";
+  if (!request.theme.empty()) s += " value=\"" + HtmlEscape(ToUtf8(request.theme)) + "\"";
+  s += "></label>\n";
+  s += "<button type=\"submit\">" + std::string(button) + "</button>\n</form>\n";
+  return s;
+}
+
+// Characters percent-encoded as UTF-8, which every route reads.
+std::string PercentUtf8(std::u32string_view chars) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string s;
+  for (unsigned char b : ToUtf8(chars)) {
+    s += '%';
+    s += kHex[b >> 4];
+    s += kHex[b & 15];
+  }
+  return s;
+}
+
+std::string EscapedName(const PoemRequest& request) { return PercentUtf8(request.name); }
+
+// The query of /fasong.php (and of the form) for request, without a seed.
+std::string PageQuery(const PoemRequest& request) {
+  std::string q = "w=" + EscapedName(request) + "&num=" + std::to_string(request.lineLength) +
+                  "&type=" + std::to_string(static_cast<int>(request.placement)) +
+                  "&yayuntype=" + std::to_string(static_cast<int>(request.rhyme));
+  if (!request.theme.empty()) q += "&theme=" + PercentUtf8(request.theme);
+  return q;
+}
+
+// /api/poem with the same name and options.
+std::string ApiLink(const PoemRequest& request) {
+  static constexpr const char* kTypeWords[] = {"", "head", "tail", "middle"};
+  static constexpr const char* kRhymeWords[] = {"", "none", "even", "quatrain"};
+  std::string q = "/api/poem?name=" + EscapedName(request) +
+                  "&num=" + std::to_string(request.lineLength) +
+                  "&type=" + kTypeWords[static_cast<int>(request.placement)] +
+                  "&rhyme=" + kRhymeWords[static_cast<int>(request.rhyme)];
+  if (!request.theme.empty()) q += "&theme=" + PercentUtf8(request.theme);
+  return q;
+}
+
+// The whole page in GBK. The head is ASCII, the same in GBK, and most of the
+// page's bytes: it is copied as it is rather than converted on every answer.
+Text Document(std::string_view title, std::string_view body) {
+  std::string html;
+  html.reserve(kHead.size() + body.size() + body.size() / 2 + 128);
+  html += kHead;
   html += "<title>";
-  html += HtmlEscape(title);
-  html += "</title>\n</head>\n<body>\n";
-  html += body;
-  html += "</body>\n</html>\n";
-  return html;
+  html += ToGbk(HtmlEscape(title));
+  html += "</title>\n</head>\n<body>\n<main>\n";
+  html += ToGbk(body);
+  html += "</main>\n</body>\n</html>\n";
+  return Text(std::move(html));
 }
 
 std::string Credit(const PoemLine& line) {
@@ -44,13 +153,18 @@ std::string Credit(const PoemLine& line) {
   } else {
     s += HtmlEscape(line.author);
     if (!line.dynasty.empty()) s += "〔" + HtmlEscape(line.dynasty) + "〕";
-    if (!line.title.empty()) s += "《" + HtmlEscape(line.title) + "》";
+    if (!line.title.empty()) s += "《" + HtmlEscape(ShownTitle(line.title)) + "》";
   }
   if (line.adapted) s += "（据原句改写）";
   return s + "</li>\n";
 }
 
 }  // namespace
+
+bool BreaksTheCut(char32_t c) {
+  return c == U'，' || c == U'。' || c == U'<' || c == U'>' || c == U'\'' || c == U'\r' ||
+         c == U'\n' || c == U'&';
+}
 
 std::string HtmlEscape(std::string_view utf8) {
   std::string out;
@@ -80,8 +194,12 @@ std::string HtmlEscape(std::string_view utf8) {
   return out;
 }
 
-Text RenderPoemPage(std::u32string_view name, const Poem& poem) {
-  const std::string nameUtf8 = ToUtf8(name);
+Text RenderPoemPage(std::u32string_view name, const Poem& poem, RhymeScheme rhyme) {
+  return RenderPoemPage(PoemRequest{.name = std::u32string(name), .rhyme = rhyme}, poem);
+}
+
+Text RenderPoemPage(const PoemRequest& request, const Poem& poem) {
+  const std::string nameUtf8 = ToUtf8(request.name);
   std::string body = "<h1>藏头诗 · " + HtmlEscape(nameUtf8) + "</h1>\n<ul class=\"poem\">\n";
   body += "<li><div class='commetcontentNew'>";
   const std::size_t n = poem.lines.size();
@@ -101,9 +219,17 @@ Text RenderPoemPage(std::u32string_view name, const Poem& poem) {
   body += "</div></li>\n</ul>\n<h2>出处</h2>\n<ol class=\"credits\">\n";
   for (const PoemLine& line : poem.lines) body += Credit(line);
   body += "</ol>\n";
+  body += ReadingsList(poem, request.rhyme, [](char32_t c) { return !BreaksTheCut(c); });
   if (!poem.rhymeGroup.empty()) body += "<p>韵部：" + HtmlEscape(poem.rhymeGroup) + "</p>\n";
-  body += "<p><a href=\"/\">再写一首</a></p>\n";
-  return Text(ToGbk(Document("藏头诗 · " + nameUtf8, body)));
+  // Links rather than a second form: a poem page stays small, and 再写一首
+  // is one tap. Both keep the name and the options.
+  const std::string query = HtmlEscape(PageQuery(request));
+  body += "<p class=\"again\"><a class=\"go button\" href=\"/fasong.php?" + query +
+          "\">再写一首</a> <a class=\"go\" href=\"/?" + query + "\">换个名字或写法</a></p>\n";
+  const std::string api = HtmlEscape(ApiLink(request));
+  body += "<p class=\"note\">同一首诗的 JSON：<a class=\"go\" href=\"" + api + "\"><code>" + api +
+          "</code></a></p>\n";
+  return Document("藏头诗 · " + nameUtf8, body);
 }
 
 Text RenderMessagePage(std::string_view utf8Line, std::string_view utf8Detail) {
@@ -111,33 +237,25 @@ Text RenderMessagePage(std::string_view utf8Line, std::string_view utf8Detail) {
   body += HtmlEscape(utf8Line);
   body += "</div></li>\n</ul>\n";
   if (!utf8Detail.empty()) body += "<p>" + HtmlEscape(utf8Detail) + "</p>\n";
-  body += "<p><a href=\"/\">返回</a></p>\n";
-  return Text(ToGbk(Document("藏头诗", body)));
+  body += "<p><a class=\"go\" href=\"/\">返回</a></p>\n";
+  return Document("藏头诗", body);
 }
 
-Text RenderFormPage() {
-  constexpr std::string_view kBody =
-      "<h1>藏头诗</h1>\n"
-      "<form action=\"/fasong.php\" method=\"get\">\n"
-      "<p><label>姓名 <input name=\"w\" maxlength=\"16\" required autofocus></label></p>\n"
-      "<p><label>每句字数 <select name=\"num\"><option value=\"7\">七言</option>"
-      "<option value=\"5\">五言</option></select></label></p>\n"
-      "<p><label>名字位置 <select name=\"type\"><option value=\"1\">藏头</option>"
-      "<option value=\"2\">藏尾</option><option value=\"3\">藏中</option></select></label></p>\n"
-      "<p><label>押韵 <select name=\"yayuntype\"><option value=\"3\">绝句（一二四句押韵）</option>"
-      "<option value=\"2\">双句押韵</option><option "
-      "value=\"1\">不押韵</option></select></label></p>\n"
-      "<p><button type=\"submit\">生成</button></p>\n"
-      "</form>\n"
-      "<p>诗句取自唐宋诗，每句注明出处。</p>\n";
-  return Text(ToGbk(Document("藏头诗", kBody)));
+Text RenderFormPage(const PoemRequest& prefill) {
+  std::string body = "<h1>藏头诗</h1>\n";
+  body += Form(prefill, "生成");
+  body += "<p>诗句取自唐宋诗，每句注明出处。</p>\n";
+  body +=
+      "<p class=\"note\">程序接口：<code>GET /api/poem?name=名字</code> "
+      "返回 JSON（诗与出处）。</p>\n";
+  return Document("藏头诗", body);
 }
 
 Text RenderStatusPage(int status, std::string_view utf8Reason) {
   const std::string code = std::to_string(status);
   std::string body = "<h1>" + code + "</h1>\n<p>" + HtmlEscape(utf8Reason) + "</p>\n";
-  body += "<p><a href=\"/\">返回首页</a></p>\n";
-  return Text(ToGbk(Document(code, body)));
+  body += "<p><a class=\"go\" href=\"/\">返回首页</a></p>\n";
+  return Document(code, body);
 }
 
 }  // namespace cangtou::poemsvc

@@ -18,17 +18,29 @@ namespace cangtou::poemsvc {
 // The poem page for name: lines separated by <br/>, odd lines ending in "，",
 // even ones and the last in "。", the name's character of each line as
 // <font color=red><b>X</b></font>; then a list crediting every line (poet,
-// dynasty, title, adapted lines marked). Characters that would break the cut
-// (，。<>' and line breaks) are left out of the lines.
-Text RenderPoemPage(std::u32string_view name, const Poem& poem);
+// dynasty, title, adapted lines marked) and the readings the verse decides
+// (verse_readings.h; rhyme is the scheme the poem was composed under).
+// Characters that would break the cut are left out of the lines.
+// Below the credits, links that keep the request's name and options: 再写一首
+// (/fasong.php again, a new poem), the form filled in with them, and the same
+// request as /api/poem.
+Text RenderPoemPage(const PoemRequest& request, const Poem& poem);
+// The same for a request of name with the default options but rhyme.
+Text RenderPoemPage(std::u32string_view name, const Poem& poem,
+                    RhymeScheme rhyme = RhymeScheme::kQuatrain);
+
+// Characters that would break the program's cut of the poem: ，。<>'& and
+// line breaks.
+bool BreaksTheCut(char32_t c);
 
 // A page whose poem element holds the single line utf8Line (which should end
 // in "。" and hold no "，"), so the program shows it like a poem; detail, when
 // given, follows outside the element. Example: RenderMessagePage("请输入中文名字。").
 Text RenderMessagePage(std::string_view utf8Line, std::string_view utf8Detail = {});
 
-// The start page: a small form that asks /fasong.php for a poem.
-Text RenderFormPage();
+// The start page: a small form that asks /fasong.php for a poem, filled in
+// with prefill's name and options when it has a name.
+Text RenderFormPage(const PoemRequest& prefill = {});
 
 // A plain page for answers outside the poem routes (404, 405, 400 of the
 // HTTP layer): a heading and one sentence, no poem element.

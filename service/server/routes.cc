@@ -85,12 +85,29 @@ std::variant<PoemRequest, Problem> ReadRequest(const std::vector<QueryParam>& pa
     if (!v) return Problem{"bad-seed", "seed 须是非负整数。"};
     r.seed = *v;
   }
+  // An optional theme the lines lean toward; its Han characters only.
+  if (const auto theme = FindParam(params, "theme")) {
+    const auto v = DecodeQueryValue(*theme);
+    if (!v) return Problem{"bad-theme", "主题的编码有误。"};
+    r.theme = HanOnly(*v).substr(0, kThemeLength);
+  }
   return r;
 }
 
 Reply Html(int status, const Text& page) { return {status, std::string(kHtml), page.str(), {}}; }
 Reply Json(int status, std::string body) {
   return {status, std::string(kJson), std::move(body), {}};
+}
+
+// The form, filled in when the query is a whole page request (the poem page's
+// link back to it); anything less gives the empty form.
+Reply FormPage(std::string_view query) {
+  const auto read = ReadRequest(SplitQuery(query), kPage);
+  const auto* request = std::get_if<PoemRequest>(&read);
+  if (request && !request->name.empty() && request->name.size() <= kMaxNameCharacters) {
+    return Html(200, RenderFormPage(*request));
+  }
+  return Html(200, RenderFormPage());
 }
 
 Reply PoemPage(std::string_view query, const Composer& compose) {
@@ -103,7 +120,7 @@ Reply PoemPage(std::string_view query, const Composer& compose) {
   if (request.name.empty()) return Html(200, RenderMessagePage(kAskForChineseName));
   if (request.name.size() > kMaxNameCharacters) return Html(200, RenderMessagePage(kNameTooLong));
   try {
-    return Html(200, RenderPoemPage(request.name, compose(request)));
+    return Html(200, RenderPoemPage(request, compose(request)));
   } catch (const std::exception&) {
     return Html(500, RenderMessagePage("这次没能写成诗。", "服务内部出错，请稍后再试。"));
   }
@@ -143,7 +160,7 @@ Reply Respond(std::string_view method, std::string_view target, const Composer& 
     r.allow = "GET, HEAD";
     return r;
   }
-  if (path == "/") return Html(200, RenderFormPage());
+  if (path == "/") return FormPage(query);
   if (path == "/fasong.php") return PoemPage(query, compose);
   return PoemApi(query, compose);
 }

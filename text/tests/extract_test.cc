@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "text/codec.h"
 #include "text/events.h"
 #include "text/primitives.h"
@@ -11,14 +16,16 @@ namespace {
 
 int gPumps = 0;
 
-TEST(ExtractBetweenAll, Table) {
-  struct Case {
-    const char* name;
-    Text text;
-    ExtractOptions options;
-    TextArray expected;
-  };
-  const Case cases[] = {
+struct ExtractCase {
+  const char* name;
+  Text text;
+  ExtractOptions options;
+  TextArray expected;
+};
+
+// Markers "[" and "]".
+const std::vector<ExtractCase>& ExtractCases() {
+  static const std::vector<ExtractCase> cases = {
       {"nested start markers", "[a[b]", {}, {"a[b", "b"}},
       {"adjacent markers give an empty piece", "x[]y", {}, {""}},
       {"empty piece kept with a limit of 1", "[]", {.maxLength = 1}, {""}},
@@ -35,7 +42,11 @@ TEST(ExtractBetweenAll, Table) {
       {"start position skips earlier pieces", "[a][b]", {.startPosition = 4}, {"b"}},
       {"start position beyond the end", "[a]", {.startPosition = 9}, {}},
   };
-  for (const auto& c : cases) {
+  return cases;
+}
+
+TEST(ExtractBetweenAll, Table) {
+  for (const auto& c : ExtractCases()) {
     SCOPED_TRACE(c.name);
     TextArray result{"left over"};
     const int n = ExtractBetweenAll(c.text, "[", "]", result, c.options);
@@ -62,6 +73,40 @@ TEST(ExtractBetweenAll, ProcessesEventsAfterEachPiece) {
   SetPumpMessagesHook(nullptr);
   EXPECT_EQ(gPumps, 3);  // dropped pieces count too
   EXPECT_EQ(result, (TextArray{"a", "bb"}));
+}
+
+// A text of n start markers and one end gives n pieces adding up to n * n / 2
+// bytes: 20,000 of them once took seconds and gigabytes.
+TEST(ExtractBetweenAll, OverlappingPiecesStopAtTheBudget) {
+  const int n = 20'000;
+  const Text text(std::string(n, '[') + "]");
+  TextArray result;
+  const int count = ExtractBetweenAll(text, "[", "]", result);
+  ASSERT_GT(count, 0);
+  ASSERT_LT(count, n);
+  std::int64_t total = 0;
+  for (int i = 1; i <= count; ++i) {
+    EXPECT_EQ(TextLength(result[i]), n - i) << i;  // the leading pieces, in order
+    total += TextLength(result[i]);
+  }
+  EXPECT_LE(total, kExtractBudgetBytes);
+  // The next piece would have passed it.
+  EXPECT_GT(total + (n - count - 1), kExtractBudgetBytes);
+}
+
+TEST(ExtractFirstBetween, IsThePieceExtractBetweenAllPutsFirst) {
+  for (const auto& c : ExtractCases()) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Text> first = ExtractFirstBetween(c.text, "[", "]", c.options);
+    if (c.expected.items().empty()) {
+      EXPECT_EQ(first, std::nullopt);
+    } else {
+      EXPECT_EQ(first, c.expected[1]);
+    }
+  }
+  EXPECT_EQ(ExtractFirstBetween("<B>x</B>", "<b>", "</b>"), std::nullopt);
+  EXPECT_EQ(ExtractFirstBetween("<B>x</B>", "<b>", "</b>", {.ignoreCase = true}), "x");
+  EXPECT_EQ(ExtractFirstBetween("abc", "", "c"), std::nullopt);
 }
 
 TEST(ExtractBetweenAll, CutsThePoemOutOfAPage) {

@@ -72,6 +72,18 @@ TEST_F(FindFilesTest, ChineseFolderAndNames) {
   EXPECT_EQ(out, TextArray{"图.jpg"_gbk});
 }
 
+// Names that are not UTF-8 were listed as "?" spellings that opened nothing.
+TEST_F(FindFilesTest, LeavesOutNamesThatCannotBeOpenedByWhatIsListed) {
+  Touch("\xFF\xFE.jpg");
+  Touch("bad\xC3(/g.png");
+  TextArray out;
+  FindFiles(Root(), "*.jpg|*.png", out, {.withPath = true, .recursive = true});
+  EXPECT_EQ(Count(out), 9);  // the fixture's pictures, none of the two above
+  for (const Text& path : out) {
+    EXPECT_TRUE(fs::is_regular_file(GbkToUtf8String(path))) << GbkToUtf8String(path);
+  }
+}
+
 TEST_F(FindFilesTest, RecursiveAppendsDepthFirstIncludingDotFolders) {
   TextArray out{"kept"};
   const int n = FindFiles(Root(), "*.jpg", out, {.recursive = true});

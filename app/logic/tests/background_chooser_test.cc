@@ -1,6 +1,7 @@
 #include "app/logic/background_chooser.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -41,7 +42,9 @@ class BackgroundChooserTest : public ::testing::Test {
   }
 
   fs::path root;
-  FakeServices services;
+  // Loads run at once, on the test's thread.
+  FakeServices services{FakeServices::Threads::kInline};
+  BackgroundLoader loader;
 };
 
 TEST_F(BackgroundChooserTest, ListsJpegsThenPngsSelectsTheSecondWithoutLoadingIt) {
@@ -99,10 +102,10 @@ TEST_F(BackgroundChooserTest, ChoosingLoadsTheFileBytesEveryTime) {
   Write("b.png", "png b");
   FillBackgroundList(services, Folder());
 
-  OnBackgroundSelected(services, Folder());  // the second entry, c.jpg, chosen again
+  OnBackgroundSelected(services, loader, Folder());  // the second entry, c.jpg, chosen again
   services.SetComboSelection(0);
-  OnBackgroundSelected(services, Folder());
-  OnBackgroundSelected(services, Folder());  // already selected: loaded and set again
+  OnBackgroundSelected(services, loader, Folder());
+  OnBackgroundSelected(services, loader, Folder());  // already selected: loaded and set again
 
   EXPECT_EQ(services.Backgrounds(),
             (std::vector<Bytes>{Bytes(std::string("jpeg c")), Bytes(std::string("jpeg\0a", 6)),
@@ -114,14 +117,67 @@ TEST_F(BackgroundChooserTest, AVanishedFileOrNoSelectionSetsEmptyBytes) {
   Write("c.jpg", "jpeg c");
   FillBackgroundList(services, Folder());
   fs::remove(root / "c.jpg");
-  OnBackgroundSelected(services, Folder());
+  OnBackgroundSelected(services, loader, Folder());
   services.SetComboSelection(-1);
-  OnBackgroundSelected(services, Folder());
+  OnBackgroundSelected(services, loader, Folder());
   EXPECT_EQ(services.Backgrounds(), (std::vector<Bytes>{Bytes(), Bytes()}));
 }
 
+// Reading and decoding on the user-interface thread froze the window: for
+// good on a FIFO, for seconds on a large picture.
+TEST_F(BackgroundChooserTest, LoadsOnAThreadAndTheLastChoiceWins) {
+  Write("a.jpg", "jpeg a");
+  Write("c.jpg", "jpeg c");
+  FakeServices deferred;  // started threads wait for the test
+  FillBackgroundList(deferred, Folder());
+
+  OnBackgroundSelected(deferred, loader, Folder());
+  EXPECT_EQ(deferred.StartedThreads(), 1);
+  EXPECT_TRUE(deferred.Backgrounds().empty());  // nothing read on the caller's thread
+  // Two more choices while the first has not been taken: one slot, no new thread.
+  deferred.SetComboSelection(0);
+  OnBackgroundSelected(deferred, loader, Folder());
+  deferred.SetComboSelection(1);
+  OnBackgroundSelected(deferred, loader, Folder());
+  deferred.SetComboSelection(0);
+  OnBackgroundSelected(deferred, loader, Folder());
+  EXPECT_EQ(deferred.StartedThreads(), 1);
+  EXPECT_EQ(deferred.RunStartedThreads(), 1);
+  EXPECT_EQ(deferred.Backgrounds(), std::vector<Bytes>{Bytes(std::string("jpeg a"))});
+
+  // Once that load is over, the next choice starts a thread of its own; with
+  // no thread to be had, it loads on the caller's.
+  deferred.SetComboSelection(1);
+  OnBackgroundSelected(deferred, loader, Folder());
+  EXPECT_EQ(deferred.StartedThreads(), 2);
+  deferred.RunStartedThreads();
+  deferred.SetThreadStartFails(true);
+  deferred.SetComboSelection(0);
+  OnBackgroundSelected(deferred, loader, Folder());
+  EXPECT_EQ(deferred.Backgrounds(),
+            (std::vector<Bytes>{Bytes(std::string("jpeg a")), Bytes(std::string("jpeg c")),
+                                Bytes(std::string("jpeg a"))}));
+}
+
+// A FIFO named like a picture held the window in open() for good; a sparse
+// terabyte ended the program.
+TEST_F(BackgroundChooserTest, AFifoShowsThePlainColourAHugeFileChangesNothing) {
+  ASSERT_EQ(::mkfifo((root / "a.png").c_str(), 0600), 0);
+  std::ofstream(root / "b.png").close();
+  fs::resize_file(root / "b.png", std::uintmax_t{1} << 40);
+  FillBackgroundList(services, Folder());
+  ASSERT_EQ(Items(), (std::vector<std::string>{"a.png", "b.png"}));
+
+  services.SetComboSelection(0);
+  OnBackgroundSelected(services, loader, Folder());
+  EXPECT_EQ(services.Backgrounds(), std::vector<Bytes>{Bytes()});
+  services.SetComboSelection(1);
+  OnBackgroundSelected(services, loader, Folder());
+  EXPECT_EQ(services.Backgrounds(), std::vector<Bytes>{Bytes()});  // no second call
+}
+
 TEST(PictureFolder, IsTheFolderBesideTheProgram) {
-  EXPECT_EQ(PictureFolder(), RunDirectory() + "/背景"_gbk);
+  EXPECT_EQ(PictureFolder(), DataDirectory() + "/背景"_gbk);
 }
 
 }  // namespace

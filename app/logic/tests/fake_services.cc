@@ -132,6 +132,56 @@ bool FakeServices::StartThread(std::function<void()> body) {
   return true;
 }
 
+void FakeServices::SetLabelNote(Label label, const LabelNote& note) {
+  std::lock_guard lock(mutex_);
+  notes_[static_cast<int>(label) - 1] = note;
+}
+
+void FakeServices::SetClipboardText(const Text& text) {
+  std::lock_guard lock(mutex_);
+  clipboard_ = text;
+  Record("clipboard " + GbkToUtf8String(text));
+}
+
+Text FakeServices::AskSavePicturePath(const Text& suggestedName) {
+  std::lock_guard lock(mutex_);
+  Record("ask " + GbkToUtf8String(suggestedName));
+  return saveAnswer_;
+}
+
+bool FakeServices::SaveWindowPicture(const Text& path) {
+  std::lock_guard lock(mutex_);
+  Record("save " + GbkToUtf8String(path));
+  return saveWrites_;
+}
+
+void FakeServices::ShowCredits(const std::vector<CreditRow>& rows) {
+  std::lock_guard lock(mutex_);
+  creditRows_ = rows;
+  Record("credits " + std::to_string(rows.size()));
+}
+
+void FakeServices::SetSaveAnswer(const Text& path, bool writes) {
+  std::lock_guard lock(mutex_);
+  saveAnswer_ = path;
+  saveWrites_ = writes;
+}
+
+LabelNote FakeServices::Note(Label label) const {
+  std::lock_guard lock(mutex_);
+  return notes_[static_cast<int>(label) - 1];
+}
+
+Text FakeServices::Clipboard() const {
+  std::lock_guard lock(mutex_);
+  return clipboard_;
+}
+
+std::vector<CreditRow> FakeServices::CreditRows() const {
+  std::lock_guard lock(mutex_);
+  return creditRows_;
+}
+
 void FakeServices::SetEditText(const Text& text) {
   std::lock_guard lock(mutex_);
   edit_ = text;

@@ -46,8 +46,17 @@ class FakeServices : public WindowServices {
   void PlayMp3(int count, const Text& path) override;
   void PauseMp3() override;
   bool StartThread(std::function<void()> body) override;
+  // Notes are kept apart from the call log (Notes); the menu's calls are
+  // logged as "clipboard <text>", "ask <name>", "save <path>", "credits <rows>".
+  void SetLabelNote(Label label, const LabelNote& note) override;
+  void SetClipboardText(const Text& text) override;
+  Text AskSavePicturePath(const Text& suggestedName) override;
+  bool SaveWindowPicture(const Text& path) override;
+  void ShowCredits(const std::vector<CreditRow>& rows) override;
 
   // Set-up by the test.
+  // What the save dialog answers ("" as if cancelled) and whether saving works.
+  void SetSaveAnswer(const Text& path, bool writes = true);
   void SetEditText(const Text& text);
   void SetTicked(bool ticked);
   void SetThreadStartFails(bool fails);
@@ -70,6 +79,9 @@ class FakeServices : public WindowServices {
   bool ComboFocused() const;
   std::vector<Bytes> Backgrounds() const;
   std::vector<std::pair<Label, FontSpec>> Fonts() const;
+  LabelNote Note(Label label) const;  // the last one set
+  Text Clipboard() const;
+  std::vector<CreditRow> CreditRows() const;  // of the last dialog
 
  private:
   void Record(std::string entry);
@@ -86,6 +98,11 @@ class FakeServices : public WindowServices {
   bool comboFocused_ = false;
   std::vector<Bytes> backgrounds_;
   std::vector<std::pair<Label, FontSpec>> fonts_;
+  std::array<LabelNote, 5> notes_;
+  Text clipboard_;
+  Text saveAnswer_;
+  bool saveWrites_ = true;
+  std::vector<CreditRow> creditRows_;
   Log log_;
   int processEventsCalls_ = 0;
   int sleepCalls_ = 0;

@@ -4,9 +4,11 @@
 
 #include <set>
 
+#include "app/logic/poem_menu.h"
 #include "app/logic/tests/fake_services.h"
 #include "text/codec.h"
 #include "text/environment.h"
+#include "text/numbers.h"
 
 namespace cangtou {
 namespace {
@@ -57,7 +59,7 @@ TEST_F(GenerateCommandTest, EmptiesAllFiveLabelsThenStartsTheLoopingSound) {
   EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 6),
             (std::vector<std::string>{"label1=", "label2=", "label3=", "label4=", "label5=",
                                       "play -1 " + GbkToUtf8String(TypingSoundPath())}));
-  EXPECT_EQ(TypingSoundPath(), RunDirectory() + "/打字声.mp3"_gbk);
+  EXPECT_EQ(TypingSoundPath(), DataDirectory() + "/打字声.mp3"_gbk);
   for (Label label : {Label::k2, Label::k3, Label::k4, Label::k5}) {
     EXPECT_EQ(services.LabelText(label), Text(""));
   }
@@ -100,21 +102,51 @@ TEST_F(GenerateCommandTest, TypesTheHeaderTwoBytesAStepAndStartsOneWorkerAfterIt
   }
 }
 
-TEST_F(GenerateCommandTest, TickedHeaderCarriesEveryScoreFromNinetyToAHundred) {
+TEST_F(GenerateCommandTest, TickedHeaderCarriesTheDrawnScore) {
   services.SetTicked(true);
+  for (int score : {90, 95, 100}) {
+    SCOPED_TRACE(score);
+    services.SetEditText("李"_gbk);
+    OnGenerateClicked(services, state, [score] { return score; });
+    EXPECT_EQ(state.CurrentHeader(), "姓名：李【"_gbk + IntToText(score) + "分】"_gbk);
+  }
+}
+
+TEST(DrawScore, DrawsEveryScoreFromNinetyToAHundredAndNothingElse) {
   std::set<int> scores;
-  for (int i = 0; i < 600 && scores.size() < 11; ++i) {
-    Press("李");
-    const std::string header = GbkToUtf8String(state.CurrentHeader());
-    const std::string prefix = "姓名：李【", suffix = "分】";
-    ASSERT_EQ(header.rfind(prefix, 0), 0u) << header;
-    ASSERT_EQ(header.substr(header.size() - suffix.size()), suffix) << header;
-    const int score = std::stoi(header.substr(prefix.size()));
+  for (int i = 0; i < 2000 && scores.size() < 11; ++i) {
+    const int score = DrawScore();
     ASSERT_GE(score, 90);
     ASSERT_LE(score, 100);
     scores.insert(score);
   }
   EXPECT_EQ(scores.size(), 11u);
+}
+
+// A click on the poem while the header types: the rest of it at once.
+TEST_F(GenerateCommandTest, AClickDuringTheHeaderShowsTheRestAtOnce) {
+  services.OnProcessEvents([&](int call) {
+    if (call == 2) OnPoemAreaClicked(state);
+  });
+  Press("张三");
+  EXPECT_EQ(services.LabelWrites(Label::k1),
+            (std::vector<std::string>{"", "姓|", "姓名|", "姓名：张三"}));
+  EXPECT_EQ(services.StartedThreads(), 1);
+  // The next press types in full again.
+  services.OnProcessEvents({});
+  services.ClearLog();
+  Press("张三");
+  EXPECT_EQ(services.LabelWrites(Label::k1).size(), 7u);
+}
+
+TEST_F(GenerateCommandTest, TheHeaderLabelIsNamedByTheWholeHeaderFromTheStart) {
+  std::vector<std::string> namesDuringTyping;
+  services.OnSleep(
+      [&](int) { namesDuringTyping.push_back(GbkToUtf8String(services.Note(Label::k1).whole)); });
+  Press("张三");
+  EXPECT_EQ(namesDuringTyping, std::vector<std::string>(5, "姓名：张三"));
+  EXPECT_EQ(services.Note(Label::k1).whole, "姓名：张三"_gbk);
+  EXPECT_TRUE(services.Note(Label::k1).readings.empty());  // pinyin is off
 }
 
 TEST_F(GenerateCommandTest, AThreadThatCannotStartLeavesTheHeaderAndTheSound) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/logic/generate_command.h"
+#include "app/logic/poem_menu.h"
 #include "app/logic/tests/fake_services.h"
 #include "testsupport/loopback_server.h"
 #include "testsupport/server_environment.h"
@@ -130,6 +131,44 @@ TEST_F(ShowPoemPageTest, ASupersededWorkerTypesNothingAndLeavesTheSoundAlone) {
   state.NewTicket();
   ShowPoemPage(services, state, ticket, Text(PoemPage(kPoem)));
   EXPECT_EQ(services.CallLog(), FakeServices::Log{});
+}
+
+// A click while the lines type: the rest of the poem at once, then the pause.
+TEST_F(ShowPoemPageTest, AClickDuringThePoemShowsTheRestAtOnce) {
+  services.OnSleep([&](int call) {
+    if (call == 3) OnPoemAreaClicked(state);
+  });
+  ShowPoemPage(services, state, ticket, Text(PoemPage(kPoem)));
+  EXPECT_EQ(services.LabelWrites(Label::k2),
+            (std::vector<std::string>{"张|", "张灯|", "张灯结|", kPoem[0]}));
+  for (Label label : {Label::k3, Label::k4, Label::k5})
+    EXPECT_EQ(services.LabelWrites(label).size(), 1u) << testing::LabelName(label);
+  EXPECT_EQ(PoemLabels(services), kPoem);
+  EXPECT_EQ(services.CallLog().back(), "pause");
+}
+
+TEST_F(ShowPoemPageTest, KeepsThePoemWithItsCreditsAndNamesEachLabelByItsWholeLine) {
+  const std::string credits =
+      "<ol class=\"credits\"><li><span "
+      "class=\"line\">张灯结彩映楼台</span>　李白〔唐〕《静夜思》</li>"
+      "<li><span class=\"line\">三五良宵月满怀</span>　出处不详</li></ol>";
+  const Text page(PoemPage({kPoem[0], kPoem[1]}) + Utf8ToGbk(credits).str());
+  std::vector<std::string> namesWhileTyping;
+  services.OnSleep([&](int call) {
+    if (call == 1) namesWhileTyping.push_back(GbkToUtf8String(services.Note(Label::k3).whole));
+  });
+  ShowPoemPage(services, state, ticket, page, "张三"_gbk);
+
+  // Before line 2 is typed its label already stands for the whole line.
+  EXPECT_EQ(namesWhileTyping, (std::vector<std::string>{kPoem[1]}));
+  const std::optional<ShownPoem> poem = state.CurrentPoem();
+  ASSERT_TRUE(poem);
+  EXPECT_EQ(poem->name, "张三"_gbk);
+  EXPECT_EQ(poem->header, "姓名：张三"_gbk);
+  EXPECT_EQ(poem->lines, (std::vector<Text>{Utf8ToGbk(kPoem[0]), Utf8ToGbk(kPoem[1])}));
+  EXPECT_EQ(services.Note(Label::k2).credit, "李白〔唐〕《静夜思》"_gbk);
+  EXPECT_EQ(services.Note(Label::k3).credit, Text());
+  EXPECT_EQ(services.Note(Label::k4).whole, Text());
 }
 
 // Presses through the generate command, workers fetching from the loopback

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -74,6 +75,37 @@ TEST(ProgramState, NothingAnOlderTicketWritesLandsAfterTheNewTicketsAlongside) {
     std::lock_guard lock(valueMutex);
     ASSERT_EQ(value, "cleared") << "round " << round;
   }
+}
+
+// A click hurries the press under way only: its header's ticket and its
+// worker's, never an older press's, and a new press starts unhurried.
+TEST(ProgramState, FinishingNowBelongsToThePressUnderWay) {
+  ProgramState state;
+  const auto olderWorker = state.NewTicket();
+  const auto press = state.BeginPress();
+  state.FinishTypingNow();
+  EXPECT_TRUE(state.FinishingNow(press));
+  EXPECT_FALSE(state.FinishingNow(olderWorker));
+  const auto worker = state.NewTicket();  // its header is complete
+  EXPECT_TRUE(state.FinishingNow(worker));
+  EXPECT_FALSE(state.FinishingNow(press));
+  const auto next = state.BeginPress();
+  EXPECT_FALSE(state.FinishingNow(next));
+  EXPECT_FALSE(state.FinishingNow(worker));
+}
+
+TEST(ProgramState, TheShownPoemIsTheNewestPressesAndANewPressDropsIt) {
+  ProgramState state;
+  const auto worker = state.NewTicket();
+  EXPECT_FALSE(state.CurrentPoem());
+  EXPECT_TRUE(
+      state.SetShownPoem(worker, {.name = "a", .header = "h", .lines = {"l"}, .notes = {}}));
+  ASSERT_TRUE(state.CurrentPoem());
+  EXPECT_EQ(state.CurrentPoem()->lines, std::vector<Text>{"l"});
+  state.BeginPress();
+  EXPECT_FALSE(state.CurrentPoem());
+  EXPECT_FALSE(state.SetShownPoem(worker, {.name = "a", .header = "h", .lines = {}, .notes = {}}));
+  EXPECT_FALSE(state.CurrentPoem());
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
+#include "service/core/meaning.h"
 #include "service/core/tests/test_util.h"
 #include "service/core/verse_index.h"
 
@@ -66,12 +68,15 @@ INSTANTIATE_TEST_SUITE_P(AllPlaces, PlacementTest,
                                            PlacementCase{"middle7", 7, Placement::kMiddle}),
                          [](const auto& param) { return std::string(param.param.label); });
 
-// Whether the index has a line for c at pos ending as asked (rhyme 0: any).
-bool HasLine(const VerseIndex& index, int length, int pos, char32_t c, int rhyme, Tone tone) {
+// Whether the index has a line for c at pos ending as asked (rhyme 0: any)
+// on none of the rhyme characters `taken` (a rhyme character never comes twice).
+bool HasLine(const VerseIndex& index, int length, int pos, char32_t c, int rhyme, Tone tone,
+             const std::set<std::uint16_t>& taken = {}) {
   for (std::uint32_t p : index.Postings(length, pos, Gbk(index, c))) {
     std::uint16_t buf[7];
     auto codes = index.LineCodes(length, p & format::kLineMask, buf);
-    if ((rhyme == 0 || index.RhymeOf(codes.back()) == rhyme) && index.ToneOf(codes.back()) == tone)
+    if ((rhyme == 0 || index.RhymeOf(codes.back()) == rhyme) &&
+        ToneFits(index.ToneOf(codes.back()), tone) && !taken.contains(codes.back()))
       return true;
   }
   return false;
@@ -101,24 +106,29 @@ TEST(ComposePoem, KeepsTheRhymeSchemeWhereverTheIndexAllows) {
             const bool rhymes = even || (scheme == RhymeScheme::kQuatrain && i == 0);
             const bool oblique = !rhymes && scheme == RhymeScheme::kQuatrain;
             const std::uint16_t end = Gbk(index, poem.lines[i].text.back());
+            // The other rhyming lines' ends: a line may not take them again.
+            std::set<std::uint16_t> taken;
+            for (std::size_t j = 0; j < poem.lines.size(); ++j)
+              if (j != i && (j % 2 == 1 || (scheme == RhymeScheme::kQuatrain && j == 0)))
+                taken.insert(Gbk(index, poem.lines[j].text.back()));
             if (i < name.size()) {
               // A name line keeps the scheme when the index has such a line.
-              if (rhymes && HasLine(index, length, 0, name[i], cls, Tone::kLevel)) {
+              if (rhymes && HasLine(index, length, 0, name[i], cls, Tone::kLevel, taken)) {
                 EXPECT_EQ(index.RhymeOf(end), cls) << "line " << i + 1;
-                EXPECT_EQ(index.ToneOf(end), Tone::kLevel) << "line " << i + 1;
+                EXPECT_TRUE(ToneFits(index.ToneOf(end), Tone::kLevel)) << "line " << i + 1;
                 ++rhymed;
               }
               if (oblique && HasLine(index, length, 0, name[i], 0, Tone::kOblique)) {
-                EXPECT_EQ(index.ToneOf(end), Tone::kOblique) << "line " << i + 1;
+                EXPECT_TRUE(ToneFits(index.ToneOf(end), Tone::kOblique)) << "line " << i + 1;
               }
             } else {
               // Completing lines come from the whole index: always as asked.
               if (rhymes) {
                 EXPECT_EQ(index.RhymeOf(end), cls) << "line " << i + 1;
-                EXPECT_EQ(index.ToneOf(end), Tone::kLevel) << "line " << i + 1;
+                EXPECT_TRUE(ToneFits(index.ToneOf(end), Tone::kLevel)) << "line " << i + 1;
               }
               if (oblique) {
-                EXPECT_EQ(index.ToneOf(end), Tone::kOblique) << "line " << i + 1;
+                EXPECT_TRUE(ToneFits(index.ToneOf(end), Tone::kOblique)) << "line " << i + 1;
               }
             }
           }
@@ -218,9 +228,17 @@ TEST(ComposePoem, FallsBackToTheLastFiveOfASevenCharacterLine) {
   Poem poem = ComposePoem(index, {.name = U"又", .lineLength = 5, .seed = 1});
   SCOPED_TRACE(Show(poem));
   EXPECT_EQ(poem.lines[0].source, LineSource::kTrimmed);
-  EXPECT_EQ(poem.lines[0].text, U"又绿江南岸");
   EXPECT_EQ(poem.lines[0].highlight, 0);
-  EXPECT_EQ(poem.lines[0].author, "测试甲");
+  // The last five characters of a 7-character line with 又 third, credited to it.
+  std::map<std::u32string, std::string> tails;
+  for (std::uint32_t p : index.Postings(7, 2, Gbk(index, U'又'))) {
+    std::uint16_t buf[7];
+    std::u32string t;
+    for (std::uint16_t g : index.LineCodes(7, p & format::kLineMask, buf)) t += index.ToUnicode(g);
+    tails[t.substr(2)] = index.AttributionOf(7, p & format::kLineMask).author;
+  }
+  ASSERT_TRUE(tails.contains(poem.lines[0].text));
+  EXPECT_EQ(poem.lines[0].author, tails[poem.lines[0].text]);
   // A 7-character line is never made by stretching a 5-character one.
   Poem seven = ComposePoem(index, {.name = U"又", .lineLength = 7, .seed = 1});
   EXPECT_NE(seven.lines[0].source, LineSource::kTrimmed);
@@ -252,8 +270,18 @@ TEST(ComposePoem, AdaptsTheLineOfASameMeaningOrSameSoundCharacterFirst) {
   ASSERT_TRUE(index.Postings(5, 0, Gbk(index, U'她')).empty());
   Poem poem = ComposePoem(index, {.name = U"她", .lineLength = 5, .seed = 4});
   SCOPED_TRACE(Show(poem));
-  EXPECT_EQ(poem.lines[0].text, U"她山多美石");
-  EXPECT_EQ(poem.lines[0].author, "测试戊");
+  // A line of 他 (他山多美石, 他乡临睨极 ...) with 她 put in, credited to it.
+  std::map<std::u32string, std::string> ta;
+  for (std::uint32_t p : index.Postings(5, 0, Gbk(index, U'他'))) {
+    std::uint16_t buf[7];
+    std::u32string t;
+    for (std::uint16_t g : index.LineCodes(5, p & format::kLineMask, buf)) t += index.ToUnicode(g);
+    ta[t.substr(1)] = index.AttributionOf(5, p & format::kLineMask).author;
+  }
+  ASSERT_TRUE(ta.contains(U"山多美石"));
+  EXPECT_EQ(poem.lines[0].text[0], U'她');
+  ASSERT_TRUE(ta.contains(poem.lines[0].text.substr(1)));
+  EXPECT_EQ(poem.lines[0].author, ta[poem.lines[0].text.substr(1)]);
   EXPECT_TRUE(poem.lines[0].adapted);
 
   // 站 has no line; 战 (zhàn) lends one, so only the first character differs.
@@ -357,5 +385,156 @@ TEST(ComposePoemOnRealIndex, AnswersCommonAndHardNames) {
   EXPECT_GT(verbatim * 2, total);
 }
 
+}  // namespace
+}  // namespace cangtou::poemsvc
+
+namespace cangtou::poemsvc {
+namespace {
+
+using testing::Fixture;
+using testing::Gbk;
+using testing::Utf8;
+
+Tone ToneAt(const VerseIndex& index, const std::u32string& line, std::size_t k) {
+  return index.ToneOf(Gbk(index, line[k]));
+}
+bool Differ(Tone a, Tone b) {
+  return ToneFits(a, b == Tone::kLevel ? Tone::kOblique : b == Tone::kOblique ? Tone::kLevel : b);
+}
+
+// Regulated verse's even places: within a line the 2nd, 4th (and 6th)
+// characters alternate; across lines the 2nd characters differ in lines
+// 1-2, agree in 2-3, differ in 3-4, and so on. Returns the first line
+// (1-based) that breaks it, 0 when none does. `first` is the 0-based
+// number of poem.lines[0] in its poem.
+std::size_t FirstToneBreak(const VerseIndex& index, const Poem& poem, std::size_t first = 0) {
+  for (std::size_t i = 0; i < poem.lines.size(); ++i) {
+    const auto& l = poem.lines[i].text;
+    for (std::size_t k = 1; k + 2 < l.size(); k += 2)
+      if (!Differ(ToneAt(index, l, k), ToneAt(index, l, k + 2))) return i + 1;
+    if (i == 0) continue;
+    const Tone a = ToneAt(index, poem.lines[i - 1].text, 1), b = ToneAt(index, l, 1);
+    if ((first + i) % 2 == 1 ? !Differ(a, b) : !ToneFits(a, b)) return i + 1;
+  }
+  return 0;
+}
+
+// No rhyme character twice, no two lines on the same last two characters,
+// no two lines sharing three characters beyond the name's.
+TEST(ComposePoemRepeats, NoRhymeCharacterTwiceAndNoEchoes) {
+  const std::u32string names[] = {U"春山明月", U"清风", U"山月清风春明", U"天天天天", U"明"};
+  for (int length : {5, 7}) {
+    for (const auto& name : names) {
+      for (std::uint64_t seed = 1; seed <= 15; ++seed) {
+        const Poem poem =
+            ComposePoem(Fixture(), {.name = name, .lineLength = length, .seed = seed});
+        SCOPED_TRACE(Show(poem));
+        std::set<char32_t> ends;
+        for (std::size_t i = 0; i < poem.lines.size(); ++i) {
+          const auto& a = poem.lines[i].text;
+          if (i == 0 || i % 2 == 1) {
+            EXPECT_TRUE(ends.insert(a.back()).second) << "line " << i + 1;
+          }
+          for (std::size_t j = 0; j < i; ++j) {
+            const auto& b = poem.lines[j].text;
+            EXPECT_NE(a.substr(a.size() - 2), b.substr(b.size() - 2));
+            std::set<char32_t> shared;
+            for (char32_t c : a)
+              if (b.find(c) != std::u32string::npos && name.find(c) == std::u32string::npos)
+                shared.insert(c);
+            EXPECT_LT(shared.size(), 3u) << Utf8(a) << " / " << Utf8(b);
+          }
+        }
+      }
+    }
+  }
+}
+
+// A character with several lines does not get the same one every time.
+TEST(ComposePoemRepeats, ACharacterWithSeveralLinesVaries) {
+  for (const char32_t c : {U'春', U'月', U'清'}) {
+    ASSERT_GE(Fixture().Postings(5, 0, Gbk(Fixture(), c)).size(), 3u);
+    std::map<std::u32string, int> seen;
+    int most = 0;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+      const Poem p =
+          ComposePoem(Fixture(), {.name = std::u32string(1, c), .lineLength = 5, .seed = seed});
+      most = std::max(most, ++seen[p.lines[0].text]);
+    }
+    EXPECT_LE(most, 10) << Utf8(std::u32string(1, c));
+  }
+}
+
+// A theme moves the lines toward it: over many seeds the lines' mean
+// cosine with the theme is higher with it than without (by more than 0.02
+// a line, on the fixture's small vectors).
+TEST(ComposePoemTheme, MovesTheLinesTowardIt) {
+  const VerseIndex& index = Fixture();
+  for (const std::u32string theme : {U"春花", U"秋月", U"山水"}) {
+    const Meaning aim = ThemeMeaning(index, theme);
+    ASSERT_GT(Dot(aim, aim), 0.f);
+    double with = 0, without = 0;
+    for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+      for (bool themed : {true, false}) {
+        const Poem poem = ComposePoem(
+            index, {.name = U"明清", .lineLength = 5, .seed = seed, .theme = themed ? theme : U""});
+        for (const auto& l : poem.lines) {
+          std::vector<std::uint16_t> codes;
+          for (char32_t c : l.text) codes.push_back(Gbk(index, c));
+          (themed ? with : without) += Cosine(LineMeaning(index, codes, -1), aim);
+        }
+      }
+    }
+    EXPECT_GT(with, without + 0.02 * 30 * 4) << Utf8(theme) << ": " << with << " vs " << without;
+  }
+}
+
+// Lines from the whole index (a one-character name's lines 2 to 4) always
+// have a line of the wanted pattern and rhyme to take: from any placement and length
+// they keep it inside each line and across lines 2-3 (agree) and 3-4 (differ).
+// (5-character lines: the fixture has too few 7-character ones to offer
+// every rhyme with both patterns.)
+TEST(ComposePoemTones, CompletingLinesKeepThePatternAcrossLines) {
+  for (Placement placement : {Placement::kHead, Placement::kMiddle, Placement::kTail}) {
+    for (int length : {5}) {
+      // (Characters of well-stocked rhymes: at the tail the name's own class
+      // rules, and a scarce one would put the rhyme before the pattern.)
+      for (const std::u32string name : {U"春", U"山", U"清"}) {
+        for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+          Poem poem = ComposePoem(Fixture(), {.name = name,
+                                              .lineLength = length,
+                                              .placement = placement,
+                                              .rhyme = RhymeScheme::kQuatrain,
+                                              .seed = seed});
+          poem.lines.erase(poem.lines.begin());  // lines 2-4: 对 becomes the pair's second step
+          const std::size_t broken = FirstToneBreak(Fixture(), poem, 1);
+          EXPECT_EQ(broken, 0u) << "line " << broken + 1 << ": " << Show(poem);
+        }
+      }
+    }
+  }
+}
+
+// On the real index, when it has been built: the program's request and
+// longer poems keep the pattern across every line in nearly all poems
+// (a rare character may have no line that keeps both rhyme and pattern).
+TEST(ComposePoemTones, HoldOnTheRealIndex) {
+  if (!std::filesystem::exists(REAL_INDEX)) GTEST_SKIP() << "no verse index at " << REAL_INDEX;
+  auto index = VerseIndex::Open(REAL_INDEX);
+  ASSERT_TRUE(index);
+  const std::u32string names[] = {U"王建华", U"刘思远", U"陈雨桐",           U"杨春生",
+                                  U"周子涵", U"吴天明", U"赵秋云",           U"孙志强",
+                                  U"郑清风", U"何晓月", U"东方朔风雪夜归人", U"慕容山水长"};
+  for (int length : {5, 7}) {
+    int poems = 0, held = 0;
+    for (const auto& name : names)
+      for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+        const Poem poem = ComposePoem(*index, {.name = name, .lineLength = length, .seed = seed});
+        ++poems;
+        held += FirstToneBreak(*index, poem) == 0;
+      }
+    EXPECT_GE(held * 10, poems * 8) << length << " characters: " << held << " of " << poems;
+  }
+}
 }  // namespace
 }  // namespace cangtou::poemsvc

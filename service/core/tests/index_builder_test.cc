@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "service/core/tests/test_util.h"
 #include "service/core/verse_index.h"
@@ -28,8 +29,8 @@ TEST_F(BuildTest, BuildsTheFixtureCorpus) {
   ASSERT_TRUE(
       BuildVerseIndex({.corpusDir = FIXTURE_CORPUS, .corpusVersion = "test 1"}, out_, &st, &error))
       << error;
-  EXPECT_EQ(st.files, 2u);
-  EXPECT_EQ(st.poems, 85u);
+  EXPECT_EQ(st.files, 8u);
+  EXPECT_EQ(st.poems, 251u);
   EXPECT_GE(st.droppedNotGbk, 1u);  // the line with U+2000B among them
   EXPECT_GT(st.regulated5, st.lines5 / 2);
   EXPECT_FALSE(fs::exists(out_ + ".tmp"));
@@ -72,6 +73,59 @@ TEST_F(BuildTest, BuildsTheFixtureCorpus) {
   for (std::uint32_t p : index->Postings(5, 4, testing::Gbk(*index, U'声')))
     flowing |= text(p) == U"流水去无声";
   EXPECT_TRUE(flowing);
+}
+
+// The other collections follow the shi, credited with poet, dynasty and
+// title (a ci's tune when it has no title); editors' asides, remarks and
+// notes stay out; variant forms are folded to the standard ones.
+TEST_F(BuildTest, TakesTheOtherCollectionsAfterTheShi) {
+  std::string error;
+  IndexStats st;
+  ASSERT_TRUE(BuildVerseIndex({.corpusDir = FIXTURE_CORPUS}, out_, &st, &error)) << error;
+  auto index = VerseIndex::Open(out_, &error);
+  ASSERT_TRUE(index) << error;
+  EXPECT_LT(index->shiLineCount(5), index->lineCount(5));
+  EXPECT_LT(index->shiLineCount(7), index->lineCount(7));
+  struct Found {
+    std::string author, dynasty, title;
+    std::uint32_t line;
+  };
+  std::map<std::u32string, Found> lines;
+  for (int length : {5, 7}) {
+    for (std::uint32_t line = 0; line < index->lineCount(length); ++line) {
+      std::uint16_t buf[7];
+      std::u32string t;
+      for (std::uint16_t g : index->LineCodes(length, line, buf)) t += index->ToUnicode(g);
+      const auto a = index->AttributionOf(length, line);
+      lines[t] = {std::string(a.author), std::string(a.dynasty), std::string(a.title), line};
+    }
+  }
+  const struct {
+    std::u32string line;
+    const char *author, *dynasty, *title;
+  } rows[] = {
+      {U"一曲新词酒一杯", "测试丙", "宋", "浣溪沙"},
+      {U"小园香径独徘徊", "测试丙", "宋", "浣溪沙"},  // the bracketed aside cut out
+      {U"岁暮隐居山月明", "测试丁", "宋", "菩萨蛮"},  // 歳 隠 folded
+      {U"青山高处雁来迟", "测试丁", "宋", "菩萨蛮"},  // 髙 folded
+      {U"谁谓雀无角", "佚名", "先秦", "诗经·行露"},
+      {U"望天兮长叹", "王褒", "汉", "楚辞·九怀·测试"},
+      {U"关东有义士", "曹操", "汉", "蒿里行"},
+      {U"身向榆关那畔行", "纳兰性德", "清", "长相思·山一程"},
+      {U"秦川雄帝宅", "太宗皇帝", "唐", "帝京篇十首 一"},  // also in a ci: the shi keeps it
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Utf8(row.line));
+    auto it = lines.find(row.line);
+    ASSERT_NE(it, lines.end());
+    EXPECT_EQ(it->second.author, row.author);
+    EXPECT_EQ(it->second.dynasty, row.dynasty);
+    EXPECT_EQ(it->second.title, row.title);
+    const bool shi = std::string_view(row.dynasty) == "唐";
+    EXPECT_EQ(it->second.line < index->shiLineCount(static_cast<int>(row.line.size())), shi);
+  }
+  for (const std::u32string absent : {U"刚填好的词", U"此词一作晏", U"歳暮隠居山月明"})
+    EXPECT_FALSE(lines.contains(absent)) << testing::Utf8(absent);
 }
 
 TEST_F(BuildTest, ReportsWhatIsMissing) {

@@ -8,6 +8,7 @@
 
 #include "service/core/compose.h"
 #include "service/core/index_builder.h"
+#include "service/core/tools/quality.h"
 #include "service/core/utf8.h"
 #include "service/core/verse_index.h"
 
@@ -19,12 +20,19 @@ int Usage(FILE* out) {
   std::fputs(
       "usage: cangtou-index build --corpus DIR --out FILE [--unihan DIR] [--version TEXT]\n"
       "       cangtou-index coverage FILE\n"
-      "       cangtou-index try FILE NAME [5|7] [head|tail|middle] [none|even|quatrain] [SEED]\n"
+      "       cangtou-index try FILE NAME [5|7] [head|tail|middle] [none|even|quatrain] [SEED] "
+      "[theme=WORD]\n"
+      "       cangtou-index quality FILE [--count N] [--names FILE] [--theme WORD] [--print FILE]\n"
+      "       cangtou-index quality FILE --score FILE\n"
       "build     writes the verse index from the chinese-poetry package in DIR\n"
       "coverage  composes a poem for each of the 6,763 GB2312 characters for every\n"
       "          line length and placement and counts where its line came from, then how\n"
       "          often the program's request keeps its rhyme\n"
-      "try       composes one poem and prints it with its sources (for checking by eye)\n",
+      "try       composes one poem and prints it with its sources (for checking by eye)\n"
+      "quality   composes the program's request for made-up common and rare names and\n"
+      "          measures format, rhyme, tones across lines, coherence, characters outside\n"
+      "          GB2312, repeats, echoes, adapted lines, variety and time; --score measures\n"
+      "          poems an earlier --print wrote\n",
       out);
   return out == stdout ? 0 : 2;
 }
@@ -58,9 +66,10 @@ int Build(int argc, char** argv) {
   std::printf(
       "verse index %s: %u files, %u poems (%u credited, %u with tone marks), %u five- and %u "
       "seven-character lines "
-      "(%u and %u regulated), %u dropped outside GBK, %.1f MB, %.1f s\n",
+      "(%u and %u regulated; %u and %u from the shi), %u dropped outside GBK, %.1f MB, %.1f s\n",
       out.c_str(), st.files, st.poems, st.creditedPoems, st.markedPoems, st.lines5, st.lines7,
-      st.regulated5, st.regulated7, st.droppedNotGbk, static_cast<double>(st.bytes) / 1e6, secs);
+      st.regulated5, st.regulated7, st.shiLines5, st.shiLines7, st.droppedNotGbk,
+      static_cast<double>(st.bytes) / 1e6, secs);
   return 0;
 }
 
@@ -162,8 +171,6 @@ std::u32string FromUtf8(std::string_view s) {
   return out;
 }
 
-
-
 int Try(int argc, char** argv) {
   std::string error;
   auto index = VerseIndex::Open(argv[2], &error);
@@ -188,6 +195,8 @@ int Try(int argc, char** argv) {
       req.rhyme = RhymeScheme::kEven;
     else if (a == "quatrain")
       req.rhyme = RhymeScheme::kQuatrain;
+    else if (a.starts_with("theme="))
+      req.theme = FromUtf8(a.substr(6));
     else
       req.seed = std::stoull(std::string(a));
   }
@@ -209,5 +218,6 @@ int main(int argc, char** argv) {
   if (cmd == "build") return Build(argc, argv);
   if (cmd == "coverage" && argc == 3) return Coverage(argv[2]);
   if (cmd == "try" && argc >= 4) return Try(argc, argv);
+  if (cmd == "quality" && argc >= 3) return RunQuality(argc, argv);
   return Usage(stderr);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -155,6 +156,11 @@ TEST(HttpServer, RejectsOversizeAndMalformedRequests) {
        414},
       {"headers over the limit",
        Request("GET", "/", "X-Filler: " + std::string(9000, 'b') + "\r\n"), 431},
+      // Was 414: the request line had already left the buffer that was looked at.
+      {"one header line over 20 KB",
+       Request("GET", "/", "X-Filler: " + std::string(20000, 'b') + "\r\n"), 431},
+      {"request line over the limit, arriving with its headers",
+       Request("GET", "/" + std::string(20000, 'a'), "X-Filler: b\r\n"), 414},
       {"body over the limit",
        Request("POST", "/fasong.php", "Content-Length: 100000\r\n") + std::string(100, 'c'), 413},
       {"garbage", "NOT HTTP AT ALL\r\n\r\n", 400},
@@ -173,6 +179,52 @@ TEST(HttpServer, RejectsOversizeAndMalformedRequests) {
   RawClient c(Port());
   ASSERT_TRUE(c.Send(Request("GET", "/")));
   EXPECT_TRUE(c.Read(kPrompt));
+}
+
+// Any transfer coding but chunked alone was answered 200, and what followed
+// read as the next request: a request smuggled past a proxy that framed the
+// body by the coding.
+TEST(HttpServer, RefusesABodyWhoseEndItCannotTell) {
+  const std::string smuggled = "0\r\n\r\n" + Request("GET", "/favicon.ico");
+  const struct {
+    const char* headers;
+    const char* version;
+  } refused[] = {
+      {"Transfer-Encoding: xchunked\r\n", "HTTP/1.1"},
+      {"Transfer-Encoding: gzip\r\n", "HTTP/1.1"},
+      {"Transfer-Encoding: identity\r\n", "HTTP/1.1"},
+      {"Transfer-Encoding: chunked, identity\r\n", "HTTP/1.1"},
+      {"Transfer-Encoding: gzip, chunked\r\n", "HTTP/1.1"},
+      {"Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n", "HTTP/1.1"},
+      {"Transfer-Encoding: chunked\r\nContent-Length: 5\r\n", "HTTP/1.1"},
+      {"Transfer-Encoding: chunked\r\n", "HTTP/1.0"},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(std::string(row.headers) + row.version);
+    RawClient c(Port());
+    ASSERT_TRUE(c.Send(std::string("POST /fasong.php ") + row.version + "\r\nHost: 127.0.0.1\r\n" +
+                       row.headers + "\r\n" + smuggled));
+    const auto r = c.Read(kPrompt);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    EXPECT_TRUE(c.WaitClosed(kPrompt));
+    EXPECT_FALSE(c.Read(kPrompt)) << "the bytes behind it were answered";
+  }
+
+  // Chunked alone, in any case and with list padding, is read as the body.
+  for (const char* coding : {"chunked", "Chunked", " chunked ,"}) {
+    SCOPED_TRACE(coding);
+    RawClient c(Port());
+    ASSERT_TRUE(c.Send(
+        Request("POST", "/fasong.php", std::string("Transfer-Encoding: ") + coding + "\r\n") +
+        "3\r\na=b\r\n0\r\n\r\n" + Request("GET", "/favicon.ico")));
+    const auto post = c.Read(kPrompt);
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 405);
+    const auto next = c.Read(kPrompt);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 404);
+  }
 }
 
 TEST(HttpServer, IdleAndSlowClientsDoNotHoldUpOthers) {
@@ -243,6 +295,62 @@ TEST(HttpServer, StartFailsCleanlyAndStopClosesEverything) {
   server->Stop();
   EXPECT_TRUE(open.WaitClosed(kPrompt));
   EXPECT_FALSE(RawClient(port).connected());
+}
+
+// A graceful stop: the request being answered when the drain begins is
+// answered in full, an idle keep-alive connection is closed at once, nobody
+// new gets in, and Drain reports that nothing was cut.
+TEST(HttpServer, DrainAnswersTheRequestInFlightAndClosesIdleConnections) {
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  ServiceMetrics metrics;
+  std::string error;
+  auto server = HttpServer::Start(
+      // Two loops: connections go to them in turn, so the idle one (first) is
+      // on the loop that also accepts, and the held handler blocks the other.
+      {.threads = 2, .readDeadline = 60s, .metrics = &metrics},
+      [&](std::string_view method, std::string_view target) {
+        if (target == "/slow") {
+          entered.set_value();
+          released.wait();
+        }
+        return Respond(method, target, testing::FakePoem);
+      },
+      &error);
+  ASSERT_TRUE(server) << error;
+
+  RawClient idle(server->port());
+  ASSERT_TRUE(idle.Send(Request("GET", "/")));
+  ASSERT_TRUE(idle.Read(kPrompt));
+
+  RawClient busy(server->port());
+  ASSERT_TRUE(busy.Send(Request("GET", "/slow")));
+  entered.get_future().wait();
+  EXPECT_EQ(metrics.openConnections, 2);
+
+  auto drained = std::async(std::launch::async, [&] { return server->Drain(60s); });
+  EXPECT_TRUE(idle.WaitClosed(kReadDeadline * 5));
+  release.set_value();
+  const auto r = busy.Read(kReadDeadline * 5);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 404);  // /slow is no route: what matters is that it is answered
+  EXPECT_EQ(r->headers.at("connection"), "close");
+  EXPECT_TRUE(busy.WaitClosed(kReadDeadline * 5));
+  EXPECT_TRUE(drained.get());
+  EXPECT_EQ(metrics.openConnections, 0);
+  EXPECT_FALSE(RawClient(server->port()).connected());
+  server->Stop();
+}
+
+// Drain with nothing open returns at once; Stop after it is harmless.
+TEST(HttpServer, DrainWithoutConnectionsReturnsTrue) {
+  std::string error;
+  auto server = HttpServer::Start(
+      {}, [](std::string_view m, std::string_view t) { return Respond(m, t, testing::FakePoem); },
+      &error);
+  ASSERT_TRUE(server) << error;
+  EXPECT_TRUE(server->Drain(60s));
+  server->Stop();
 }
 
 }  // namespace

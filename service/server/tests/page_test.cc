@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "poem/poem_page.h"
+#include "service/core/utf8.h"
 #include "service/server/tests/page_cut.h"
 #include "text/codec.h"
 
@@ -135,6 +136,74 @@ void ExpectSoundDocument(const Text& page) {
   if (first != std::string::npos) {
     EXPECT_EQ(html.find("commetcontentNew", first + 1), std::string::npos);
   }
+}
+
+// The part of a page from the select named name to its end.
+std::string SelectOf(const std::string& page, const std::string& name) {
+  const auto start = page.find("<select name=\"" + name + "\">");
+  if (start == std::string::npos) return {};
+  return page.substr(start, page.find("</select>", start) - start);
+}
+
+// 再写一首 asks again with the same name and options, the form comes back
+// filled in with them, and the JSON of the same request is one link away.
+TEST(PoemPage, AnotherPoemKeepsTheNameAndOptions) {
+  const struct {
+    PoemRequest request;
+    const char *num, *type, *rhyme;
+    std::string query, api;
+  } rows[] = {
+      {{.name = U"张三"},
+       "7",
+       "1",
+       "3",
+       "w=%E5%BC%A0%E4%B8%89&amp;num=7&amp;type=1&amp;yayuntype=3",
+       "/api/poem?name=%E5%BC%A0%E4%B8%89&amp;num=7&amp;type=head&amp;rhyme=quatrain"},
+      {{.name = U"李",
+        .lineLength = 5,
+        .placement = Placement::kMiddle,
+        .rhyme = RhymeScheme::kNone},
+       "5",
+       "3",
+       "1",
+       "w=%E6%9D%8E&amp;num=5&amp;type=3&amp;yayuntype=1",
+       "/api/poem?name=%E6%9D%8E&amp;num=5&amp;type=middle&amp;rhyme=none"},
+      {{.name = U"王五", .placement = Placement::kTail, .rhyme = RhymeScheme::kEven},
+       "7",
+       "2",
+       "2",
+       "w=%E7%8E%8B%E4%BA%94&amp;num=7&amp;type=2&amp;yayuntype=2",
+       "/api/poem?name=%E7%8E%8B%E4%BA%94&amp;num=7&amp;type=tail&amp;rhyme=even"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.api);
+    const std::string page = Utf8(RenderPoemPage(row.request, ZhangSan()));
+    EXPECT_NE(page.find("href=\"/fasong.php?" + row.query + "\">再写一首</a>"), std::string::npos);
+    EXPECT_NE(page.find("href=\"/?" + row.query + "\">"), std::string::npos);
+    EXPECT_NE(page.find("href=\"" + row.api + "\""), std::string::npos);
+    // Everything after the poem element: the program still cuts the same lines.
+    EXPECT_EQ(CutLinesUtf8(RenderPoemPage(row.request, ZhangSan()).str()),
+              CutLinesUtf8(RenderPoemPage(U"张三", ZhangSan()).str()));
+
+    const std::string form = Utf8(RenderFormPage(row.request));
+    EXPECT_NE(form.find("<input name=\"w\" maxlength=\"16\" required value=\"" +
+                        ToUtf8(row.request.name) + "\">"),
+              std::string::npos);
+    const std::pair<const char*, const char*> chosen[] = {
+        {"num", row.num}, {"type", row.type}, {"yayuntype", row.rhyme}};
+    for (const auto& [select, value] : chosen) {
+      const std::string options = SelectOf(form, select);
+      EXPECT_NE(options.find("value=\"" + std::string(value) + "\" selected"), std::string::npos)
+          << options;
+      EXPECT_EQ(options.find(" selected"), options.rfind(" selected")) << options;
+    }
+  }
+}
+
+TEST(FormPage, SaysInOneLineWhatTheApiIs) {
+  const std::string page = Utf8(RenderFormPage());
+  EXPECT_NE(page.find("程序接口：<code>GET /api/poem?name=名字</code>"), std::string::npos);
+  EXPECT_NE(page.find("autofocus"), std::string::npos);
 }
 
 TEST(Pages, AreSoundDocuments) {

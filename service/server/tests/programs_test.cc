@@ -135,6 +135,33 @@ TEST(Poemd, ServesLogsAndStopsCleanlyOnEachSignal) {
   }
 }
 
+// SIGTERM while a request is arriving: the request is still answered, then
+// the service exits 0.
+TEST(Poemd, AnswersTheRequestInFlightWhenTerminated) {
+  Child poemd({POEMD, "--port", "0", "--index", FIXTURE_INDEX, "--threads", "1"});
+  const std::string banner = poemd.ReadUntil(std::regex("serving http://127.0.0.1:\\d+/"), 10s);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(banner, m, std::regex("127\\.0\\.0\\.1:(\\d+)/"))) << banner;
+  testing::RawClient c(static_cast<std::uint16_t>(std::stoi(m[1])));
+  const std::string request =
+      testing::Request("GET", "/fasong.php?w=%u5F20%u4E09%20&num=7&type=1&yayuntype=3");
+  // A first answer proves the connection accepted; on loopback the half sent
+  // next is in the service's socket when send returns.
+  ASSERT_TRUE(c.Send(request));
+  ASSERT_TRUE(c.Read(10s));
+  const std::size_t half = request.size() / 2;
+  ASSERT_TRUE(c.Send(request.substr(0, half)));
+  poemd.Signal(SIGTERM);
+  ASSERT_NE(poemd.ReadUntil(std::regex("draining"), 10s).find("draining"), std::string::npos);
+  ASSERT_TRUE(c.Send(request.substr(half)));
+  const auto r = c.Read(10s);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(testing::CutLinesUtf8(r->body).size(), 4u);
+  EXPECT_EQ(r->headers.at("connection"), "close");
+  EXPECT_EQ(poemd.Wait(10s), 0);
+}
+
 TEST(Poemd, SaysWhatIsWrongInsteadOfStarting) {
   const struct {
     std::vector<std::string> args;

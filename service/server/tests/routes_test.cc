@@ -10,6 +10,7 @@
 #include "service/server/tests/fake_composer.h"
 #include "service/server/tests/page_cut.h"
 #include "service/server/unicode.h"
+#include "text/codec.h"
 
 namespace cangtou::poemsvc {
 namespace {
@@ -55,6 +56,7 @@ TEST(Respond, PassesEveryParameterOn) {
     Placement placement;
     RhymeScheme rhyme;
     std::optional<std::uint64_t> seed;
+    std::u32string theme = U"";
   } rows[] = {
       {"/fasong.php?w=%D5%C5&num=5&type=2&yayuntype=1",
        5,
@@ -67,6 +69,25 @@ TEST(Respond, PassesEveryParameterOn) {
       {"/api/poem?name=%u5F20&num=5&type=middle&rhyme=none&seed=9", 5, Placement::kMiddle,
        RhymeScheme::kNone, 9},
       {"/api/poem?name=%u5F20&type=2&rhyme=2", 7, Placement::kTail, RhymeScheme::kEven, {}},
+      // A theme: its Han characters, at most eight, in any of the escapes.
+      {"/fasong.php?w=%D5%C5&num=7&type=1&yayuntype=3&theme=%C7%EF%D4%C2",
+       7,
+       Placement::kHead,
+       RhymeScheme::kQuatrain,
+       {},
+       U"秋月"},
+      {"/api/poem?name=%u5F20&theme=%E9%80%81+%E5%88%AB%21",
+       7,
+       Placement::kHead,
+       RhymeScheme::kQuatrain,
+       {},
+       U"送别"},
+      {"/api/poem?name=%u5F20&theme=%u6625%u590F%u79CB%u51AC%u6625%u590F%u79CB%u51AC%u96EA",
+       7,
+       Placement::kHead,
+       RhymeScheme::kQuatrain,
+       {},
+       U"春夏秋冬春夏秋冬"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.target);
@@ -78,6 +99,7 @@ TEST(Respond, PassesEveryParameterOn) {
     EXPECT_EQ(rec.last->placement, row.placement);
     EXPECT_EQ(rec.last->rhyme, row.rhyme);
     EXPECT_EQ(rec.last->seed, row.seed);
+    EXPECT_EQ(rec.last->theme, row.theme);
   }
 }
 
@@ -147,6 +169,7 @@ TEST(Respond, ApiErrorsAreJsonWithACode) {
       {"/api/poem?name=%u5F20&rhyme=4", "bad-rhyme"},
       {"/api/poem?name=%u5F20&seed=x", "bad-seed"},
       {"/api/poem?name=%ZZ", "bad-escape"},
+      {"/api/poem?name=%u5F20&theme=%Z1", "bad-theme"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.target);
@@ -187,6 +210,29 @@ TEST(Respond, PathsAndMethods) {
     EXPECT_EQ(r.status, row.status);
     EXPECT_EQ(r.allow, row.status == 405 ? "GET, HEAD" : "");
     EXPECT_FALSE(r.body.empty());
+  }
+}
+
+// The poem page links back to the form with its own query: the form comes
+// back filled in; anything short of a whole request gives the empty form.
+TEST(Respond, TheFormIsFilledInFromAWholePageQuery) {
+  const struct {
+    const char* target;
+    const char* has;
+  } rows[] = {
+      {"/?w=%E5%BC%A0%E4%B8%89&num=5&type=2&yayuntype=1", "value=\"张三\""},
+      {"/?w=%u5F20&num=7&type=3&yayuntype=2", "value=\"张\""},
+      {"/?w=%E5%BC%A0", "autofocus"},                     // options missing
+      {"/?w=Li&num=7&type=1&yayuntype=3", "autofocus"},   // no Han character
+      {"/?w=%G1&num=7&type=1&yayuntype=3", "autofocus"},  // a bad escape
+      {"/", "autofocus"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.target);
+    const Reply r = Respond("GET", row.target, FakePoem);
+    EXPECT_EQ(r.status, 200);
+    const std::string page = GbkToUtf8String(Text(r.body));
+    EXPECT_NE(page.find(row.has), std::string::npos);
   }
 }
 

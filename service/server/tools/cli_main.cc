@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "service/core/compose.h"
+#include "service/core/credit.h"
 #include "service/core/verse_index.h"
 #include "service/server/embedded.h"
 #include "service/server/poem_json.h"
@@ -28,7 +29,7 @@ using namespace cangtou::poemsvc;
 
 constexpr std::string_view kUsage =
     "usage: cangtou-cli NAME [--num 5|7] [--type head|tail|middle] [--rhyme none|even|quatrain]\n"
-    "                        [--seed N] [--json] [--index PATH]\n"
+    "                        [--seed N] [--theme WORD] [--json] [--index PATH]\n"
     "       cangtou-cli NAME --host HOST[:PORT] [--json]\n"
     "\n"
     "Prints an acrostic poem on NAME, each line with its poet and poem, in UTF-8.\n"
@@ -36,8 +37,10 @@ constexpr std::string_view kUsage =
     "  --type     where the name's characters stand (default head)\n"
     "  --rhyme    none, even lines, or the quatrain's lines 1, 2 and 4 (default quatrain)\n"
     "  --seed     the same seed gives the same poem\n"
+    "  --theme    a word or a few characters the lines lean toward (春, 秋月, 送别)\n"
     "  --json     print the poem as JSON\n"
-    "  --index    verse index (default: verse.idx beside this program)\n"
+    "  --index    verse index (default: verse.idx beside this program,\n"
+    "             or in ../share/cangtou/ when installed)\n"
     "  --host     ask a poem service instead, with the program's own request\n"
     "             (7 characters, head, quatrain) and its own page parsing\n";
 
@@ -45,8 +48,9 @@ struct Args {
   std::string name;
   PoemRequest request;
   bool json = false;
-  bool shaped = false;  // any of --num/--type/--rhyme/--seed given
-  std::string index = IndexBesideProgram();
+  bool shaped = false;  // any of --num/--type/--rhyme/--seed/--theme given
+  std::string theme;
+  std::string index = DefaultIndexPath();
   std::optional<std::string> host;
 };
 
@@ -91,6 +95,9 @@ std::string Parse(int argc, char** argv, Args& args) {
       if (!s) return "--seed takes a non-negative number";
       args.request.seed = *s;
       args.shaped = true;
+    } else if (arg == "--theme") {
+      args.theme = v;
+      args.shaped = true;
     } else if (arg == "--index") {
       args.index = v;
     } else if (arg == "--host") {
@@ -119,7 +126,7 @@ void PrintPoem(const Poem& poem) {
   for (const PoemLine& line : poem.lines) {
     std::string credit = line.author;
     if (!line.dynasty.empty()) credit += "〔" + line.dynasty + "〕";
-    if (!line.title.empty()) credit += "《" + line.title + "》";
+    if (!line.title.empty()) credit += "《" + ShownTitle(line.title) + "》";
     if (credit.empty()) credit = "出处不详";
     if (line.adapted) credit += "（据原句改写）";
     std::printf("  %s　%s\n", ToUtf8(line.text).c_str(), credit.c_str());
@@ -129,6 +136,7 @@ void PrintPoem(const Poem& poem) {
 
 int Local(Args& args) {
   args.request.name = HanOnly(NameCharacters(args.name));
+  args.request.theme = HanOnly(NameCharacters(args.theme)).substr(0, kThemeLength);
   if (args.request.name.empty()) return Fail(std::string(kAskForChineseName));
   if (args.request.name.size() > kMaxNameCharacters) return Fail(std::string(kNameTooLong));
   std::string error;
@@ -167,7 +175,8 @@ std::vector<std::string> Credits(const Text& page) {
 int Remote(const Args& args) {
   if (args.shaped)
     return Fail(
-        "--host sends the program's own request; --num, --type, --rhyme and --seed do not apply");
+        "--host sends the program's own request; --num, --type, --rhyme, --seed and --theme do not "
+        "apply");
   const Text page = FetchPoemPage(Utf8ToGbk(args.name), Utf8ToGbk(*args.host));
   if (page.empty()) return Fail("no answer from " + *args.host);
   const TextArray lines = CutPoemLines(page);

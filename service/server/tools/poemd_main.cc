@@ -24,19 +24,25 @@ constexpr std::uint16_t kDefaultPort = 8765;
 
 constexpr std::string_view kUsage =
     "usage: cangtou-poemd [--listen ADDR] [--port N] [--index PATH] [--threads N]\n"
+    "                     [--drain-seconds N]\n"
     "\n"
     "Serves acrostic poems made of classical verse over HTTP:\n"
     "  GET /fasong.php?w=NAME&num=5|7&type=1|2|3&yayuntype=1|2|3   the poem page (GBK)\n"
     "  GET /api/poem?name=NAME&num=..&type=..&rhyme=..             the poem as JSON\n"
     "  GET /                                                        a form\n"
+    "  GET /healthz, /readyz, /metrics                              for operators\n"
     "\n"
     "  --listen ADDR   address to listen on (default 127.0.0.1)\n"
     "  --port N        port (default 8765; 0 lets the system pick)\n"
-    "  --index PATH    verse index (default: verse.idx beside this program)\n"
+    "  --index PATH    verse index (default: verse.idx beside this program,\n"
+    "                  or in ../share/cangtou/ when installed)\n"
     "  --threads N     server threads (default: one per processor, at most 8)\n"
+    "  --drain-seconds N  on SIGTERM or SIGINT, how long requests in flight may\n"
+    "                  take to finish before the service stops (default 5)\n"
     "  --help          this text\n"
     "\n"
-    "Logs one line per request to standard error; stops on SIGINT or SIGTERM.\n";
+    "Logs one line per request to standard error. On SIGINT or SIGTERM it stops\n"
+    "accepting, answers what is in flight, and exits 0.\n";
 
 // The request log: lines gather in a buffer that is written out every 100 ms
 // or when it fills, which spares a system call per request under load.
@@ -117,9 +123,10 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  ServiceOptions options{.indexPath = IndexBesideProgram(), .port = kDefaultPort};
+  ServiceOptions options{.indexPath = DefaultIndexPath(), .port = kDefaultPort};
   const unsigned cores = std::thread::hardware_concurrency();
   options.threads = cores == 0 ? 1 : static_cast<int>(cores < 8 ? cores : 8);
+  int drainSeconds = 5;
   RequestLog requestLog;
   options.log = [&requestLog](std::string_view line) { requestLog.Add(line); };
 
@@ -129,8 +136,8 @@ int main(int argc, char** argv) {
       std::fputs(kUsage.data(), stdout);
       return 0;
     }
-    if (i + 1 >= argc ||
-        !(arg == "--listen" || arg == "--port" || arg == "--index" || arg == "--threads")) {
+    if (i + 1 >= argc || !(arg == "--listen" || arg == "--port" || arg == "--index" ||
+                           arg == "--threads" || arg == "--drain-seconds")) {
       std::fputs(kUsage.data(), stderr);
       return Fail("unknown or incomplete option: " + std::string(arg));
     }
@@ -143,6 +150,10 @@ int main(int argc, char** argv) {
       const auto port = ParseUnsigned(value);
       if (!port || *port > 65535) return Fail("--port takes 0 to 65535, not " + std::string(value));
       options.port = static_cast<std::uint16_t>(*port);
+    } else if (arg == "--drain-seconds") {
+      const auto seconds = ParseUnsigned(value);
+      if (!seconds || *seconds > 3600) return Fail("--drain-seconds takes 0 to 3600");
+      drainSeconds = static_cast<int>(*seconds);
     } else {
       const auto threads = ParseUnsigned(value);
       if (!threads || *threads < 1 || *threads > 64) return Fail("--threads takes 1 to 64");
@@ -164,8 +175,12 @@ int main(int argc, char** argv) {
 
   int signal = 0;
   sigwait(&stopSignals, &signal);
+  const char* name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+  std::fprintf(stderr, "cangtou-poemd: %s: draining (up to %d s)\n", name, drainSeconds);
+  const bool drained = started.service->Drain(std::chrono::seconds(drainSeconds));
   started.service->Stop();
   requestLog.FlushNow();  // the last requests before the closing line
-  std::fprintf(stderr, "cangtou-poemd: stopped (%s)\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+  std::fprintf(stderr, "cangtou-poemd: stopped (%s)%s\n", name,
+               drained ? "" : "; connections still busy after the drain time were cut");
   return 0;
 }

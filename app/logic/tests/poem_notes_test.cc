@@ -1,0 +1,80 @@
+#include "app/logic/poem_notes.h"
+
+#include <gtest/gtest.h>
+
+#include "text/codec.h"
+
+namespace cangtou {
+namespace {
+
+const std::string kElement =
+    "<ul><li><div class='commetcontentNew'>张灯，<br/>三五。</div></li></ul>";
+
+Text Page(const std::string& afterUtf8, const std::string& element = kElement) {
+  return Utf8ToGbk("<html><body>" + element + afterUtf8 + "</body></html>");
+}
+
+std::string Credit(const std::optional<LineCredit>& c) {
+  if (!c) return "none";
+  return GbkToUtf8String(c->poet) + "|" + GbkToUtf8String(c->dynasty) + "|" +
+         GbkToUtf8String(c->title) + (c->adapted ? "|adapted" : "");
+}
+
+TEST(ReadPoemNotes, ReadsEachLinesCreditFromTheListAfterThePoem) {
+  struct Case {
+    const char* what;
+    std::string page;
+    std::vector<std::string> credits;
+  };
+  const Case cases[] = {
+      {"our service's list",
+       "<h2>出处</h2><ol class=\"credits\">"
+       "<li><span class=\"line\">张灯结彩</span>　李白〔唐〕《静夜思》</li>\n"
+       "<li><span class=\"line\">三五良宵</span>　出处不详</li></ol>",
+       {"李白|唐|静夜思", "none"}},
+      {"adapted, no dynasty, escaped title",
+       "<ol class=\"credits\"><li><span>张灯</span>　苏轼《赤壁 &amp; "
+       "怀古》（据原句改写）</li></ol>",
+       {"苏轼||赤壁 & 怀古|adapted"}},
+      {"a title only", "<ol class=\"credits\"><li>张灯　《无题》</li></ol>", {"||无题"}},
+      {"no list (another service)", "<p>谢谢</p>", {}},
+      {"an item without the gap", "<ol class=\"credits\"><li>张灯李白</li></ol>", {"none"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PoemNotes notes = ReadPoemNotes(Page(c.page));
+    std::vector<std::string> credits;
+    for (const auto& credit : notes.credits) credits.push_back(Credit(credit));
+    EXPECT_EQ(credits, c.credits);
+  }
+}
+
+TEST(ReadPoemNotes, LooksOnlyAfterThePoemElement) {
+  const std::string before = "<ol class=\"credits\"><li>甲　李白〔唐〕《甲》</li></ol>";
+  EXPECT_TRUE(ReadPoemNotes(Page("", before + kElement)).credits.empty());
+  // No poem element, or one that never ends: no notes at all.
+  EXPECT_TRUE(ReadPoemNotes(Utf8ToGbk(before)).credits.empty());
+  EXPECT_TRUE(
+      ReadPoemNotes(Utf8ToGbk("<div class='commetcontentNew'>张灯，" + before)).credits.empty());
+  // Far behind the element (a runaway page) nothing is looked for.
+  const std::string far(70 * 1024, ' ');
+  EXPECT_TRUE(ReadPoemNotes(Page(far + "<ol class=\"credits\"><li>甲　李白《甲》</li></ol>"))
+                  .credits.empty());
+}
+
+TEST(ReadPoemNotes, ReadsTheReadingsTheServiceChose) {
+  const PoemNotes notes = ReadPoemNotes(
+      Page("<ol class=\"pinyin\" hidden>\n<li>- kān - -</li>\n<li>xíng -</li>\n</ol>"));
+  ASSERT_EQ(notes.readings.size(), 2u);
+  EXPECT_EQ(notes.readings[0], (std::vector<Text>{"", "kān"_gbk, "", ""}));
+  EXPECT_EQ(notes.readings[1], (std::vector<Text>{"xíng"_gbk, ""}));
+}
+
+TEST(CreditText, PoetDynastyTitleAndTheAdaptedMark) {
+  EXPECT_EQ(CreditText({"李白"_gbk, "唐"_gbk, "静夜思"_gbk, false}), "李白〔唐〕《静夜思》"_gbk);
+  EXPECT_EQ(CreditText({"李白"_gbk, "", "静夜思"_gbk, true}), "李白《静夜思》（据原句改写）"_gbk);
+  EXPECT_EQ(CreditText({"李白"_gbk, "", "", false}), "李白"_gbk);
+}
+
+}  // namespace
+}  // namespace cangtou

@@ -1,0 +1,74 @@
+#include "service/core/meaning.h"
+
+#include <cmath>
+
+#include "service/core/verse_index.h"
+
+namespace cangtou::poemsvc {
+namespace {
+
+void CentreAndNormalise(const VerseIndex& index, Meaning& v, bool any) {
+  if (!any) return;
+  double norm = 0;
+  for (float x : v) norm += static_cast<double>(x) * x;
+  if (norm < 1e-12) return;
+  const float inv = static_cast<float>(1 / std::sqrt(norm));
+  const auto mean = index.MeanLine();
+  for (std::size_t d = 0; d < v.size(); ++d) v[d] = v[d] * inv - mean[d];
+}
+
+}  // namespace
+
+Meaning LineMeaning(const VerseIndex& index, std::span<const std::uint16_t> codes, int skip) {
+  Meaning v{};
+  bool any = false;
+  for (std::size_t k = 0; k < codes.size(); ++k) {
+    if (static_cast<int>(k) == skip) continue;
+    const auto row = index.VectorOf(codes[k]);
+    if (row.empty()) continue;
+    any = true;
+    for (std::size_t d = 0; d < v.size(); ++d) v[d] += row[d];
+  }
+  CentreAndNormalise(index, v, any);
+  return v;
+}
+
+Meaning ThemeMeaning(const VerseIndex& index, std::u32string_view theme) {
+  std::vector<std::uint16_t> codes;
+  for (char32_t c : theme)
+    if (const std::uint16_t g = index.FormsOf(c).primary) codes.push_back(g);
+  return LineMeaning(index, codes, -1);
+}
+
+float Dot(const Meaning& a, std::span<const float> b) {
+  float s = 0;
+  for (std::size_t d = 0; d < a.size(); ++d) s += a[d] * b[d];
+  return s;
+}
+
+float Cosine(const Meaning& a, const Meaning& b) {
+  const float ab = Dot(a, b), aa = Dot(a, a), bb = Dot(b, b);
+  if (aa <= 0 || bb <= 0) return 0;
+  return ab / std::sqrt(aa * bb);
+}
+
+double PoemCoherence(const VerseIndex& index, const std::vector<std::u32string>& lines,
+                     std::u32string_view name) {
+  std::vector<Meaning> v;
+  for (std::size_t i = 0; i < lines.size() && i < 4; ++i) {
+    std::vector<std::uint16_t> codes;
+    for (char32_t c : lines[i])
+      if (name.find(c) == std::u32string_view::npos) codes.push_back(index.FormsOf(c).primary);
+    v.push_back(LineMeaning(index, codes, -1));
+  }
+  double sum = 0;
+  int pairs = 0;
+  for (std::size_t i = 0; i < v.size(); ++i)
+    for (std::size_t j = i + 1; j < v.size(); ++j) {
+      sum += Cosine(v[i], v[j]);
+      ++pairs;
+    }
+  return pairs ? sum / pairs : 0;
+}
+
+}  // namespace cangtou::poemsvc
