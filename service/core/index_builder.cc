@@ -62,22 +62,8 @@ std::optional<std::string> ReadUnihan(const fs::path& dir, const std::string& na
 }
 
 std::vector<char32_t> DecodeUtf8(std::string_view s) {
-  std::vector<char32_t> out;
-  out.reserve(s.size() / 3 + 1);
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    if (n == 0 || i + static_cast<std::size_t>(n) > s.size()) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    char32_t cp = n == 1 ? c : c & (0xFF >> (n + 1));
-    for (int k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += static_cast<std::size_t>(n);
-  }
-  return out;
+  const std::u32string decoded = FromUtf8Lenient(s);  // the one checked decoder
+  return {decoded.begin(), decoded.end()};
 }
 
 bool IsHan(char32_t c) {
