@@ -64,10 +64,9 @@ Poem ComposeAndCheck(const PoemRequest& r) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* env = std::getenv("CANGTOU_VERSE_INDEX");
   const std::string path = env && *env ? env : CANGTOU_VERSE_INDEX;
-  std::string why;
-  static std::optional<VerseIndex> opened = VerseIndex::Open(path, &why);
+  static auto opened = VerseIndex::Open(path);
   if (!opened) {
-    std::printf("fuzz_service_routes: skipped, no verse index (%s)\n", why.c_str());
+    std::printf("fuzz_service_routes: skipped, no verse index (%s)\n", opened.error().c_str());
     std::exit(0);
   }
   index = &*opened;
