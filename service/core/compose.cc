@@ -798,12 +798,31 @@ class Composer {
     for (int k = keepingEnd ? 0 : keep; k < (keepingEnd ? keep : rungs); ++k) {
       const Rung& rung = ladder[static_cast<std::size_t>(k)];
       if (lender == kAnyLine) {
+        if (position_ == 0 && StandAloneLender(slot, g, rung, c)) return true;
         if (Choose(slot, {length_, 0, position_, g, LineSource::kAdapted, true}, rung, c))
           return true;
         continue;
       }
       for (std::uint16_t d : index_.DonorsOf(g))
         if (Choose(slot, {length_, d, position_, g, LineSource::kAdapted}, rung, c)) return true;
+    }
+    return false;
+  }
+
+  // At the head, a line that opens on a word standing alone (a pronoun, or
+  // an adverb before the verb: 我寄愁心, 忽见陌头) reads on with the name in
+  // its place, the name becoming who acts; a line opening on a two-character
+  // word (春风, 故乡) would leave half a word. A few such openers, from a
+  // random one, each with many lines.
+  bool StandAloneLender(std::size_t slot, std::uint16_t g, const Rung& rung, Chosen& c) {
+    static constexpr std::u32string_view kOpeners =
+        U"我君吾谁忽又却正犹独更莫欲遥曾已始共偏还亦皆惟只尚渐频常每";
+    constexpr std::size_t kTries = 4;
+    const std::size_t from = rng_.Below(kOpeners.size());
+    for (std::size_t k = 0; k < kTries; ++k) {
+      const char32_t opener = kOpeners[(from + k * 7) % kOpeners.size()];
+      const std::uint16_t d = index_.FormsOf(opener).primary;
+      if (d && Choose(slot, {length_, d, 0, g, LineSource::kAdapted}, rung, c)) return true;
     }
     return false;
   }

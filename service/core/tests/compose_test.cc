@@ -349,6 +349,40 @@ TEST(ComposePoem, AdaptsARealLineWhenNothingElseHasTheCharacter) {
   }
 }
 
+// At the head, with neither a line nor a donor, the line lent is one that
+// opens on a word standing alone (我寄…, 忽见…), so the name takes its place
+// as the one who acts instead of leaving half a word (春风 → X风).
+TEST(ComposePoem, AtTheHeadLendsALineOpeningOnAWordStandingAlone) {
+  const VerseIndex& index = Fixture();
+  const std::u32string_view openers = U"我君吾谁忽又却正犹独更莫欲遥曾已始共偏还亦皆惟只尚渐频常每";
+  for (char32_t c : {U'氕', U'甭'}) {
+    ASSERT_TRUE(index.Postings(5, 0, Gbk(index, c)).empty());
+    ASSERT_TRUE(index.Postings(7, 0, Gbk(index, c)).empty());
+    ASSERT_TRUE(index.DonorsOf(Gbk(index, c)).empty());
+    for (int length : {5, 7}) {
+      // What each line lent can be: the rest of a real line after an opener.
+      std::set<std::u32string> afterOpener;
+      for (std::uint32_t line = 0; line < index.lineCount(length); ++line) {
+        std::uint16_t buf[7];
+        std::u32string t;
+        for (std::uint16_t g : index.LineCodes(length, line, buf)) t += index.ToUnicode(g);
+        if (openers.find(t[0]) != std::u32string_view::npos) afterOpener.insert(t.substr(1));
+      }
+      ASSERT_FALSE(afterOpener.empty());
+      for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+        const Poem poem = ComposePoem(index, {.name = std::u32string(1, c),
+                                              .lineLength = length,
+                                              .rhyme = RhymeScheme::kNone,
+                                              .seed = seed});
+        SCOPED_TRACE(Show(poem));
+        EXPECT_EQ(poem.lines[0].source, LineSource::kAdapted);
+        EXPECT_EQ(poem.lines[0].text[0], c);
+        EXPECT_TRUE(afterOpener.contains(poem.lines[0].text.substr(1)));
+      }
+    }
+  }
+}
+
 TEST(ComposePoem, AdaptsTheLineOfASameMeaningOrSameSoundCharacterFirst) {
   const VerseIndex& index = Fixture();
   ASSERT_TRUE(index.Postings(5, 0, Gbk(index, U'她')).empty());
