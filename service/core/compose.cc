@@ -416,16 +416,21 @@ class Composer {
     const bool startDecided = !AtTail();
     // When the best tier holds only a few lines, now and then the tier one
     // pattern line short of it: asked again, a name should not always get
-    // the same few lines.
+    // the same few lines. Only where that tier offers other lines: another
+    // class, or a class where the scarcest character has more than one (a
+    // character with a single line would keep it and only the pattern of
+    // the others would break).
     std::uint64_t tier = best;
     if (!AtTail() && best > kRhymeFirst) {
+      constexpr std::uint64_t kOneLine = 2;  // weights are lines + 1
       std::uint64_t bestLines = 0;
       bool near = false;
       for (const PerClass& sc : score)
         for (int r = 1; r <= kRhymeClassCount; ++r) {
           const auto ri = static_cast<std::size_t>(r);
           if (sc[ri] == best) bestLines += std::min<std::uint64_t>(weight[ri], 1000);
-          near |= sc[ri] + 1 == best;
+          const bool classInBest = score[0][ri] == best || score[1][ri] == best;
+          near |= sc[ri] + 1 == best && (!classInBest || weight[ri] > kOneLine);
         }
       if (near && bestLines < kFewLines && rng_.Below(kNearTierOneIn) == 0) tier = best - 1;
     }

@@ -632,6 +632,59 @@ TEST(ComposePoemTones, CompletingLinesKeepThePatternAcrossLines) {
   }
 }
 
+// A character with a single line decides the pattern: asking again must
+// not trade the other lines' pattern for variety the character cannot have.
+TEST(ComposePoemTones, ACharacterWithOneLineSetsThePatternOnEveryAsk) {
+  const VerseIndex& index = Fixture();
+  auto text = [&](std::uint32_t line) {
+    std::uint16_t buf[7];
+    std::u32string t;
+    for (std::uint16_t g : index.LineCodes(5, line, buf)) t += index.ToUnicode(g);
+    return t;
+  };
+  auto regulated = [&](const std::u32string& t) {
+    return Differ(ToneAt(index, t, 1), ToneAt(index, t, 3));
+  };
+  auto endsLevel = [&](const std::u32string& t) {
+    return index.ToneOf(Gbk(index, t.back())) == Tone::kLevel;
+  };
+  // X: one 5-character line in all, regulated, ending level, its 2nd
+  // character's tone known. Y: a character with a line that fits before it.
+  char32_t x = 0, y = 0;
+  std::set<char32_t> heads;
+  for (std::uint32_t line = 0; line < index.lineCount(5); ++line) heads.insert(text(line)[0]);
+  for (char32_t c : heads) {
+    const auto list = index.Postings(5, 0, Gbk(index, c));
+    if (list.size() != 1 || index.DonorsOf(Gbk(index, c)).size() > 0) continue;
+    const std::u32string only = text(list[0] & format::kLineMask);
+    const Tone second = ToneAt(index, only, 1);
+    if (!regulated(only) || !endsLevel(only) ||
+        (second != Tone::kLevel && second != Tone::kOblique))
+      continue;
+    for (char32_t other : std::u32string_view(U"春山风月花天云人")) {
+      for (std::uint32_t p : index.Postings(5, 0, Gbk(index, other))) {
+        const std::u32string t = text(p & format::kLineMask);
+        if (regulated(t) && endsLevel(t) && t.back() != only.back() &&
+            index.RhymeOf(Gbk(index, t.back())) == index.RhymeOf(Gbk(index, only.back())) &&
+            Differ(ToneAt(index, t, 1), second))
+          y = other;
+      }
+      if (y) break;
+    }
+    if (y) {
+      x = c;
+      break;
+    }
+  }
+  ASSERT_TRUE(x && y) << "the fixture should hold such a pair";
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    const Poem poem =
+        ComposePoem(index, {.name = std::u32string{y, x}, .lineLength = 5, .seed = seed});
+    SCOPED_TRACE(Show(poem));
+    EXPECT_EQ(FirstToneBreak(index, poem), 0u);
+  }
+}
+
 // On the real index, when it has been built: the program's request and
 // longer poems keep the pattern across every line in nearly all poems
 // (a rare character may have no line that keeps both rhyme and pattern).
