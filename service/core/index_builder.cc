@@ -965,7 +965,8 @@ bool InGb2312(std::uint16_t gbk) {
 
 // Variant and old forms a modern reader stumbles over (隠 歳 髙 毎 鐡 …),
 // each to the standard form in GB2312 where one exists: OpenCC's Taiwan,
-// Hong Kong and Japanese variant tables, then Unihan's variant fields.
+// Hong Kong and Japanese variant tables, then Unihan's variant fields, then
+// a short table of our own for the commonest forms those miss.
 std::unordered_map<char32_t, char32_t> FoldTable(const GbkTables& gbk, const Unihan& unihan,
                                                  const OpenCC& t2s, std::string* error) {
   OpenCC tw2s("tw2s.json"), hk2s("hk2s.json"), jp2t("jp2t.json");
@@ -1009,6 +1010,16 @@ std::unordered_map<char32_t, char32_t> FoldTable(const GbkTables& gbk, const Uni
     offer(i, viaJp[i]);
   }
   for (std::size_t k = 0; k < unihanPieces.size(); ++k) offer(unihanOf[k], viaUnihan[k]);
+  // Variant forms common in the verse that none of those tables fold, each
+  // the same word as its standard form (环珮 is 环佩, 殷懃 is 殷勤).
+  static constexpr std::u32string_view kMore[] = {
+      U"鬰郁", U"鶑莺", U"谿溪", U"珮佩", U"嬾懒", U"歛敛", U"懃勤", U"慇殷", U"鳯凤", U"踈疏",
+      U"潄漱", U"俛俯", U"褭袅", U"毬球", U"巵卮", U"崄险", U"虀齑", U"斲斫", U"斵斫", U"髴佛",
+      U"飖摇", U"鲙脍", U"槃盘", U"筿筱", U"秪只", U"秖只", U"悮误", U"邉边", U"蜺霓", U"逈迥",
+      U"笻筇", U"蔕蒂", U"搆构", U"姪侄", U"纒缠", U"蠧蠹", U"罏垆", U"羇羁", U"逺远", U"啣衔",
+      U"朞期", U"藂丛", U"漥洼", U"顇悴", U"桮杯", U"驩欢", U"瓌瑰", U"寖浸"};
+  for (std::u32string_view pair : kMore)
+    if (!standard(pair[0]) && standard(pair[1])) fold.emplace(pair[0], pair[1]);
   return fold;
 }
 

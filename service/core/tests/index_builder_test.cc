@@ -106,6 +106,7 @@ TEST_F(BuildTest, TakesTheOtherCollectionsAfterTheShi) {
       {U"小园香径独徘徊", "测试丙", "宋", "浣溪沙"},  // the bracketed aside cut out
       {U"岁暮隐居山月明", "测试丁", "宋", "菩萨蛮"},  // 歳 隠 folded
       {U"青山高处雁来迟", "测试丁", "宋", "菩萨蛮"},  // 髙 folded
+      {U"莺啼溪上柳如烟", "测试丁", "宋", "菩萨蛮"},  // 鶑 谿 folded by our own table
       {U"谁谓雀无角", "佚名", "先秦", "诗经·行露"},
       {U"望天兮长叹", "王褒", "汉", "楚辞·九怀·测试"},
       {U"关东有义士", "曹操", "汉", "蒿里行"},
@@ -122,7 +123,8 @@ TEST_F(BuildTest, TakesTheOtherCollectionsAfterTheShi) {
     const bool shi = std::string_view(row.dynasty) == "唐";
     EXPECT_EQ(it->second.line < index->shiLineCount(static_cast<int>(row.line.size())), shi);
   }
-  for (const std::u32string absent : {U"刚填好的词", U"此词一作晏", U"歳暮隠居山月明"})
+  for (const std::u32string absent :
+       {U"刚填好的词", U"此词一作晏", U"歳暮隠居山月明", U"鶑啼谿上柳如烟"})
     EXPECT_FALSE(lines.contains(absent)) << testing::Utf8(absent);
 }
 
