@@ -223,7 +223,13 @@ class Composer {
   Poem Compose() {
     const std::size_t count = std::max<std::size_t>(req_.name.size(), 4);
     names_.assign(count, CharForms{});
-    for (std::size_t i = 0; i < req_.name.size(); ++i) names_[i] = index_.FormsOf(req_.name[i]);
+    shown_.assign(count, 0);
+    for (std::size_t i = 0; i < req_.name.size(); ++i) {
+      names_[i] = index_.FormsOf(req_.name[i]);
+      shown_[i] = names_[i].primary;
+      for (std::uint16_t g : Forms(names_[i]))
+        if (InGb2312(g) && index_.ToUnicode(g) == req_.name[i]) shown_[i] = g;
+    }
     for (const CharForms& f : names_)
       for (std::uint16_t g : Forms(f)) nameCodes_.push_back(g);
 
@@ -345,20 +351,34 @@ class Composer {
       PerClass n{};
       std::array<std::array<bool, kRhymeClassCount + 1>, 2> inPattern{};
       std::uint64_t any = 0;
-      for (std::uint16_t g : Forms(names_[i])) {
-        const auto list = index_.Postings(length_, position_, g);
+      // The level-ending lines of a list by class, and the classes with a
+      // regulated line in each start's pattern (flipped: the list's lines
+      // are cut, so their 4th character stands 2nd).
+      auto sample = [&](std::span<const std::uint32_t> list, bool flipped) {
         for (bool regulated : {true, false})
           SampleRhymes(Run(list, regulated, false, -1), [&](int cls, std::size_t stands) {
             if (cls > 0 && cls <= kRhymeClassCount) n[static_cast<std::size_t>(cls)] += stands;
             any += stands;
           });
-        for (int start = 0; start < 2; ++start)
+        for (int start = 0; start < 2; ++start) {
+          const int second = Flag(SecondOf(i, start == 1));
           SampleRhymes(
-              Run(list, true, false, Flag(SecondOf(i, start == 1))), [&](int cls, std::size_t) {
+              Run(list, true, false, flipped ? 1 - second : second), [&](int cls, std::size_t) {
                 if (cls > 0 && cls <= kRhymeClassCount)
                   inPattern[static_cast<std::size_t>(start)][static_cast<std::size_t>(cls)] = true;
               });
-      }
+        }
+      };
+      for (std::uint16_t g : Forms(names_[i]))
+        sample(index_.Postings(length_, position_, g), false);
+      // Without a line of its own, the lines the character will come by:
+      // at five characters the last five of a 7-character line, else its
+      // donors' lines.
+      if (any == 0 && length_ == 5)
+        for (std::uint16_t g : Forms(names_[i])) sample(index_.Postings(7, position_ + 2, g), true);
+      if (any == 0)
+        for (std::uint16_t d : index_.DonorsOf(names_[i].primary))
+          sample(index_.Postings(length_, position_, d), false);
       // A character with no level-ending line at all will be adapted
       // whatever the class; it must not flatten the choice for the others.
       if (any == 0) continue;
@@ -655,10 +675,7 @@ class Composer {
     const int rungs = Ladder(w, ladder);
     Chosen c;
     // The first rungs keep the line's end (rhyme and tone); the rest give it up.
-    int keepEnd = 0;
-    while (keepEnd < rungs && ladder[static_cast<std::size_t>(keepEnd)].rhyme == w.rhyme &&
-           ladder[static_cast<std::size_t>(keepEnd)].oblique == Flag(w.end))
-      ++keepEnd;
+    const int keepEnd = KeepEnd(w, ladder, rungs);
     auto tryRungs = [&](const Source& src, int from, int to) {
       for (int k = from; k < to; ++k)
         if (Choose(slot, src, ladder[static_cast<std::size_t>(k)], c)) return true;
@@ -671,55 +688,143 @@ class Composer {
           return true;
       return false;
     };
-    // A real line with the character itself beats any of the fallbacks. One
-    // whose other characters a reader knows beats one with an odd character
-    // as long as both keep the end; the end comes before that.
+    // A real line with the character itself beats any of the fallbacks as
+    // long as it keeps the line's end (rhyme and tone): a reader hears a
+    // broken rhyme before a character put in place, so the fallbacks that
+    // keep the end come before a real line that gives it up. One whose other
+    // characters a reader knows beats one with an odd character.
+    // A quatrain's first line may leave the rhyme and end oblique (首句仄收,
+    // the usual form at five characters): a real line, or a line lent by a
+    // donor, that does so keeps the poem's form. A character with only a
+    // line or two that rhyme takes such a line now and then, so that asked
+    // again it does not always get the same one.
+    const bool firstFree = FirstMayEndOblique(slot, w);
+    Want oblique = w;
+    oblique.rhyme = 0;
+    oblique.end = Tone::kOblique;
+    auto tryOblique = [&] {
+      const int n = Ladder(oblique, ladder);
+      const bool found =
+          tryForms(0, KeepEnd(oblique, ladder, n)) || Trimmed(slot, oblique, true, c);
+      Ladder(w, ladder);
+      return found;
+    };
     allowOdd_ = false;
-    const bool clean = tryForms(0, keepEnd);
+    if (firstFree && ObliqueFirstForVariety(forms) && tryOblique()) return Named(slot, c);
+    if (tryForms(0, keepEnd)) return Named(slot, c);
     allowOdd_ = true;
-    if (clean || tryForms(0, rungs)) return Named(c);
-    if (length_ == 5) {
-      // The last five characters of a 7-character line: its 4th character
-      // becomes the 2nd, of the opposite tone in a regulated line.
-      Want flipped = w;
-      if (w.second != Tone::kUnknown)
-        flipped.second = w.second == Tone::kLevel ? Tone::kOblique : Tone::kLevel;
-      std::array<Rung, 10> longLadder;
-      const int longRungs = Ladder(flipped, longLadder);
-      for (int k = 0; k < longRungs; ++k)
-        for (std::uint16_t g : Forms(forms))
-          if (Choose(slot, {7, g, position_ + 2, forms.primary, LineSource::kTrimmed},
-                     longLadder[static_cast<std::size_t>(k)], c))
-            return Named(c);
-    }
-    return Adapted(slot, forms.primary, want);
-  }
-
-  Chosen Named(Chosen c) const {
-    c.highlight = position_;
+    if (tryForms(0, keepEnd)) return Named(slot, c);
+    if (firstFree && tryOblique()) return Named(slot, c);
+    const std::uint16_t g = forms.primary;
+    if (Trimmed(slot, w, true, c) || Adapted(slot, g, want, kDonors, true, c) ||
+        (firstFree && Adapted(slot, g, oblique, kDonors, true, c)) ||
+        Adapted(slot, g, want, kAnyLine, true, c) || tryForms(keepEnd, rungs) ||
+        Trimmed(slot, w, false, c) || Adapted(slot, g, want, kDonors, false, c) ||
+        Adapted(slot, g, want, kAnyLine, false, c))
+      return Named(slot, c);
     return c;
   }
 
-  // A real line with the character put in place. First a line of one of
-  // its donors (a same-meaning variant, or a character of the same syllable
-  // and tone, so sound, tone pattern and rhyme survive); else any line,
-  // preferring one whose own character there has the same tone; at the tail
-  // one whose end also shares the character's rhyme class.
-  Chosen Adapted(std::size_t slot, std::uint16_t g, const Want& want) {
+  bool FirstMayEndOblique(std::size_t slot, const Want& w) const {
+    return slot == 0 && req_.rhyme == RhymeScheme::kQuatrain && !AtTail() && w.end == Tone::kLevel;
+  }
+
+  // Whether the first line tries its oblique-ending lines first: only for a
+  // character with fewer than kFewRhymingLines level-ending lines, and then
+  // as often as such lines are among all of its lines.
+  bool ObliqueFirstForVariety(const CharForms& forms) {
+    constexpr std::size_t kFewRhymingLines = 3;
+    std::size_t level = 0, oblique = 0;
+    for (std::uint16_t g : Forms(forms)) {
+      const auto list = index_.Postings(length_, position_, g);
+      for (bool regulated : {true, false}) {
+        level += Run(list, regulated, false, -1).size();
+        oblique += Run(list, regulated, true, -1).size();
+      }
+    }
+    return level < kFewRhymingLines && oblique > 0 && rng_.Below(level + oblique) >= level;
+  }
+
+  // The rungs of a ladder that keep the line's end: its first ones.
+  static int KeepEnd(const Want& w, const std::array<Rung, 10>& ladder, int rungs) {
+    int keep = 0;
+    while (keep < rungs && ladder[static_cast<std::size_t>(keep)].rhyme == w.rhyme &&
+           ladder[static_cast<std::size_t>(keep)].oblique == Flag(w.end))
+      ++keep;
+    return keep;
+  }
+
+  // For 5-character lines, the last five characters of a 7-character line:
+  // its 4th character becomes the 2nd, of the opposite tone in a regulated
+  // line. Only the rungs that keep the end, or only the others.
+  bool Trimmed(std::size_t slot, const Want& w, bool keepingEnd, Chosen& c) {
+    if (length_ != 5) return false;
+    Want flipped = w;
+    if (w.second != Tone::kUnknown)
+      flipped.second = w.second == Tone::kLevel ? Tone::kOblique : Tone::kLevel;
+    std::array<Rung, 10> ladder;
+    const int rungs = Ladder(flipped, ladder);
+    const int keep = KeepEnd(flipped, ladder, rungs);
+    for (int k = keepingEnd ? 0 : keep; k < (keepingEnd ? keep : rungs); ++k)
+      for (std::uint16_t g : Forms(names_[slot]))
+        if (Choose(slot, {7, g, position_ + 2, names_[slot].primary, LineSource::kTrimmed},
+                   ladder[static_cast<std::size_t>(k)], c))
+          return true;
+    return false;
+  }
+
+  // The name's character as the reader typed it when it is a standard one
+  // (於 stays 於, though its lines are filed under 于); else the form the
+  // lines are filed under (張 shows as 张).
+  Chosen Named(std::size_t slot, Chosen c) const {
+    c.highlight = position_;
+    c.codes[static_cast<std::size_t>(position_)] = shown_[slot];
+    return c;
+  }
+
+  // A real line with the character put in place: a line of one of its
+  // donors (a same-meaning variant, or a character of the same syllable and
+  // tone, so sound, tone pattern and rhyme survive); or any line, preferring
+  // one whose own character there has the same tone (at the tail one whose
+  // end also shares the character's rhyme class). Only the rungs that keep
+  // the end, or only the others.
+  enum Lender { kDonors, kAnyLine };
+  bool Adapted(std::size_t slot, std::uint16_t g, const Want& want, Lender lender, bool keepingEnd,
+               Chosen& c) {
     std::array<Rung, 10> ladder;
     const Want w = AtTail() ? Want{.rhyme = index_.RhymeOf(g), .second = want.second} : want;
     const int rungs = Ladder(w, ladder);
-    Chosen c;
-    for (int k = 0; k < rungs; ++k)
+    const int keep = KeepEnd(w, ladder, rungs);
+    for (int k = keepingEnd ? 0 : keep; k < (keepingEnd ? keep : rungs); ++k) {
+      const Rung& rung = ladder[static_cast<std::size_t>(k)];
+      if (lender == kAnyLine) {
+        if (position_ == 0 && StandAloneLender(slot, g, rung, c)) return true;
+        if (Choose(slot, {length_, 0, position_, g, LineSource::kAdapted, true}, rung, c))
+          return true;
+        continue;
+      }
       for (std::uint16_t d : index_.DonorsOf(g))
-        if (Choose(slot, {length_, d, position_, g, LineSource::kAdapted},
-                   ladder[static_cast<std::size_t>(k)], c))
-          return Named(c);
-    for (int k = 0; k < rungs; ++k)
-      if (Choose(slot, {length_, 0, position_, g, LineSource::kAdapted, true},
-                 ladder[static_cast<std::size_t>(k)], c))
-        return Named(c);
-    return c;
+        if (Choose(slot, {length_, d, position_, g, LineSource::kAdapted}, rung, c)) return true;
+    }
+    return false;
+  }
+
+  // At the head, a line that opens on a word standing alone (a pronoun, or
+  // an adverb before the verb: 我寄愁心, 忽见陌头) reads on with the name in
+  // its place, the name becoming who acts; a line opening on a two-character
+  // word (春风, 故乡) would leave half a word. A few such openers, from a
+  // random one, each with many lines.
+  bool StandAloneLender(std::size_t slot, std::uint16_t g, const Rung& rung, Chosen& c) {
+    static constexpr std::u32string_view kOpeners =
+        U"我君吾谁忽又却正犹独更莫欲遥曾已始共偏还亦皆惟只尚渐频常每";
+    constexpr std::size_t kTries = 4;
+    const std::size_t from = rng_.Below(kOpeners.size());
+    for (std::size_t k = 0; k < kTries; ++k) {
+      const char32_t opener = kOpeners[(from + k * 7) % kOpeners.size()];
+      const std::uint16_t d = index_.FormsOf(opener).primary;
+      if (d && Choose(slot, {length_, d, 0, g, LineSource::kAdapted}, rung, c)) return true;
+    }
+    return false;
   }
 
   Chosen Completing(std::size_t slot, const Want& want) {
@@ -760,6 +865,7 @@ class Composer {
   bool startFree_ = false;            // both starts served the name equally well
   Meaning target_{};                  // the sum of the chosen lines' vectors
   std::vector<CharForms> names_;
+  std::vector<std::uint16_t> shown_;  // per name character, the form its line shows
   std::vector<std::uint16_t> nameCodes_;
   std::vector<bool> rhymes_;
   std::vector<Chosen> chosen_;

@@ -62,7 +62,15 @@ struct Poem {
 // and 2 differ, of 2 and 3 agree, of 3 and 4 differ, and so on (粘对), each
 // line alternating on its 2nd, 4th (and 6th) characters; the poem starts
 // level or oblique by what the name's characters can take. A line keeps,
-// in this order, its character, its rhyme, its end tone, the tone pattern.
+// in this order, its character, its end (rhyme and tone), a real line of
+// the character's own, the tone pattern: a line that would break the rhyme
+// gives way to one with the character put in. A quatrain's first line may
+// instead end oblique without rhyming (首句仄收), which a real line of the
+// character's own does before any fallback.
+//
+// The name is spelt as typed where the character is a standard one (於
+// stays 於 though its lines are filed under 于); other forms show as the
+// one the lines are filed under (張 as 张).
 //
 // Meaning: the rarest of the name's characters chooses first; every later
 // line leans toward the lines already chosen (and the theme, when given),

@@ -113,9 +113,14 @@ TEST(ComposePoem, KeepsTheRhymeSchemeWhereverTheIndexAllows) {
             for (std::size_t j = 0; j < poem.lines.size(); ++j)
               if (j != i && (j % 2 == 1 || (scheme == RhymeScheme::kQuatrain && j == 0)))
                 taken.insert(Gbk(index, poem.lines[j].text.back()));
+            // A quatrain's first line may instead leave the rhyme and end
+            // oblique (首句仄收).
+            const bool firstOblique = scheme == RhymeScheme::kQuatrain && i == 0 &&
+                                      ToneFits(index.ToneOf(end), Tone::kOblique);
             if (i < name.size()) {
               // A name line keeps the scheme when the index has such a line.
-              if (rhymes && HasLine(index, length, 0, name[i], cls, Tone::kLevel, taken)) {
+              if (rhymes && !firstOblique &&
+                  HasLine(index, length, 0, name[i], cls, Tone::kLevel, taken)) {
                 EXPECT_EQ(index.RhymeOf(end), cls) << "line " << i + 1;
                 EXPECT_TRUE(ToneFits(index.ToneOf(end), Tone::kLevel)) << "line " << i + 1;
                 ++rhymed;
@@ -139,6 +144,83 @@ TEST(ComposePoem, KeepsTheRhymeSchemeWhereverTheIndexAllows) {
     }
   }
   EXPECT_GT(rhymed, 50);  // the table above exercised the rule
+}
+
+// Characters that begin 5-character lines in the fixture but none that
+// ends level: every real line of theirs would break a rhyme.
+std::vector<char32_t> OnlyObliqueEndings(const VerseIndex& index) {
+  std::set<char32_t> heads;
+  for (std::uint32_t line = 0; line < index.lineCount(5); ++line) {
+    std::uint16_t buf[7];
+    const auto codes = index.LineCodes(5, line, buf);
+    if (!codes.empty()) heads.insert(index.ToUnicode(codes.front()));
+  }
+  std::vector<char32_t> out;
+  for (char32_t c : heads)
+    if (!HasLine(index, 5, 0, c, 0, Tone::kLevel) && HasLine(index, 5, 0, c, 0, Tone::kOblique) &&
+        index.ToneOf(Gbk(index, c)) != Tone::kEither)
+      out.push_back(c);
+  return out;
+}
+
+// A rhyming line that is not the first keeps the rhyme even when the
+// name's character has only lines that would break it: a reader hears a
+// broken rhyme before a character put in place.
+TEST(ComposePoem, RhymeComesBeforeARealLineThatBreaksIt) {
+  const VerseIndex& index = Fixture();
+  const auto chars = OnlyObliqueEndings(index);
+  ASSERT_GE(chars.size(), 3u);
+  for (char32_t c : chars) {
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+      const Poem poem =
+          ComposePoem(index, {.name = std::u32string(U"春") + c, .lineLength = 5, .seed = seed});
+      SCOPED_TRACE(Show(poem));
+      const std::uint16_t end = Gbk(index, poem.lines[1].text.back());
+      EXPECT_EQ(RhymeClassName(index.RhymeOf(end)), poem.rhymeGroup);
+      EXPECT_TRUE(ToneFits(index.ToneOf(end), Tone::kLevel));
+      EXPECT_EQ(poem.lines[1].text[0], c);
+      EXPECT_NE(poem.lines[1].source, LineSource::kVerbatim);
+    }
+  }
+}
+
+// The first line of a quatrain may end oblique without rhyming (首句仄收):
+// there a real line of the character's own is kept.
+TEST(ComposePoem, FirstLineKeepsARealLineThatEndsOblique) {
+  const VerseIndex& index = Fixture();
+  const auto chars = OnlyObliqueEndings(index);
+  ASSERT_FALSE(chars.empty());
+  for (char32_t c : chars) {
+    const Poem poem =
+        ComposePoem(index, {.name = std::u32string(1, c), .lineLength = 5, .seed = 2});
+    SCOPED_TRACE(Show(poem));
+    EXPECT_EQ(poem.lines[0].source, LineSource::kVerbatim);
+    EXPECT_TRUE(HasLine(index, 5, 0, c, 0, Tone::kOblique));
+    EXPECT_TRUE(ToneFits(index.ToneOf(Gbk(index, poem.lines[0].text.back())), Tone::kOblique));
+  }
+}
+
+// The acrostic spells the name as typed where the character is a standard
+// one, though its lines are filed under another form; a form outside the
+// standard set shows as the form the lines are filed under.
+TEST(ComposePoem, SpellsTheNameAsTyped) {
+  const VerseIndex& index = Fixture();
+  const struct {
+    char32_t typed, shown;
+  } cases[] = {{U'於', U'於'}, {U'张', U'张'}, {U'張', U'张'}, {U'着', U'着'}};
+  for (const auto& k : cases) {
+    for (int length : {5, 7}) {
+      for (Placement p : {Placement::kHead, Placement::kTail, Placement::kMiddle}) {
+        const Poem poem = ComposePoem(index, {.name = std::u32string(1, k.typed) + U"山",
+                                              .lineLength = length,
+                                              .placement = p,
+                                              .seed = 9});
+        SCOPED_TRACE(Show(poem));
+        EXPECT_EQ(poem.lines[0].text[static_cast<std::size_t>(PositionOf(p, length))], k.shown);
+      }
+    }
+  }
+  EXPECT_EQ(index.ToUnicode(index.FormsOf(U'於').primary), U'于');  // filed under 于
 }
 
 TEST(ComposePoem, NoRhymeAskedNoRhymeGroup) {
@@ -262,6 +344,40 @@ TEST(ComposePoem, AdaptsARealLineWhenNothingElseHasTheCharacter) {
         ASSERT_EQ(line.text.size(), static_cast<std::size_t>(length));
         EXPECT_EQ(line.text[pos], i == 0 ? U'她' : U'们');
         EXPECT_FALSE(line.author.empty());  // credited to the line it came from
+      }
+    }
+  }
+}
+
+// At the head, with neither a line nor a donor, the line lent is one that
+// opens on a word standing alone (我寄…, 忽见…), so the name takes its place
+// as the one who acts instead of leaving half a word (春风 → X风).
+TEST(ComposePoem, AtTheHeadLendsALineOpeningOnAWordStandingAlone) {
+  const VerseIndex& index = Fixture();
+  const std::u32string_view openers = U"我君吾谁忽又却正犹独更莫欲遥曾已始共偏还亦皆惟只尚渐频常每";
+  for (char32_t c : {U'氕', U'甭'}) {
+    ASSERT_TRUE(index.Postings(5, 0, Gbk(index, c)).empty());
+    ASSERT_TRUE(index.Postings(7, 0, Gbk(index, c)).empty());
+    ASSERT_TRUE(index.DonorsOf(Gbk(index, c)).empty());
+    for (int length : {5, 7}) {
+      // What each line lent can be: the rest of a real line after an opener.
+      std::set<std::u32string> afterOpener;
+      for (std::uint32_t line = 0; line < index.lineCount(length); ++line) {
+        std::uint16_t buf[7];
+        std::u32string t;
+        for (std::uint16_t g : index.LineCodes(length, line, buf)) t += index.ToUnicode(g);
+        if (openers.find(t[0]) != std::u32string_view::npos) afterOpener.insert(t.substr(1));
+      }
+      ASSERT_FALSE(afterOpener.empty());
+      for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+        const Poem poem = ComposePoem(index, {.name = std::u32string(1, c),
+                                              .lineLength = length,
+                                              .rhyme = RhymeScheme::kNone,
+                                              .seed = seed});
+        SCOPED_TRACE(Show(poem));
+        EXPECT_EQ(poem.lines[0].source, LineSource::kAdapted);
+        EXPECT_EQ(poem.lines[0].text[0], c);
+        EXPECT_TRUE(afterOpener.contains(poem.lines[0].text.substr(1)));
       }
     }
   }

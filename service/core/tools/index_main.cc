@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "service/core/compose.h"
 #include "service/core/index_builder.h"
@@ -28,7 +29,8 @@ int Usage(FILE* out) {
       "build     writes the verse index from the chinese-poetry package in DIR\n"
       "coverage  composes a poem for each of the 6,763 GB2312 characters for every\n"
       "          line length and placement and counts where its line came from, then how\n"
-      "          often the program's request keeps its rhyme\n"
+      "          often the program's request keeps its rhyme; in-none counts the characters\n"
+      "          in no indexed line at all, which no real line can hold\n"
       "try       composes one poem and prints it with its sources (for checking by eye)\n"
       "quality   composes the program's request for made-up common and rare names and\n"
       "          measures format, rhyme, tones across lines, coherence, characters outside\n"
@@ -86,18 +88,28 @@ int Coverage(const char* path) {
     std::fprintf(stderr, "cangtou-index: %s\n", index.error().c_str());
     return 1;
   }
+  // Characters in no indexed line at all: no real line can ever hold them,
+  // at any place, so they bound how few lines can be adapted.
+  std::vector<bool> inSomeLine(0x10000, false);
+  for (int length : {5, 7}) {
+    for (std::uint32_t line = 0; line < index->lineCount(length); ++line) {
+      std::uint16_t buf[7];
+      for (std::uint16_t g : index->LineCodes(length, line, buf)) inSomeLine[g] = true;
+    }
+  }
   static const char* kSources[] = {"verbatim", "variant", "trimmed", "adapted"};
-  std::printf("%-6s %-7s %9s %9s %9s %9s %9s\n", "length", "place", kSources[0], kSources[1],
-              kSources[2], kSources[3], "missing");
+  std::printf("%-6s %-7s %9s %9s %9s %9s %9s %9s\n", "length", "place", kSources[0], kSources[1],
+              kSources[2], kSources[3], "missing", "in-none");
   const Placement places[] = {Placement::kHead, Placement::kTail, Placement::kMiddle};
   const char* placeNames[] = {"head", "tail", "middle"};
   for (int length : {5, 7}) {
     for (int p = 0; p < 3; ++p) {
-      int counts[4] = {}, missing = 0;
+      int counts[4] = {}, missing = 0, inNone = 0;
       for (int row = 0xB0; row <= 0xF7; ++row) {
         for (int cell = 0xA1; cell <= 0xFE; ++cell) {
           if (row == 0xD7 && cell > 0xF9) continue;
           const char32_t c = Gb2312ToUnicode(*index, row, cell);
+          inNone += !inSomeLine[static_cast<std::uint16_t>(row << 8 | cell)];
           PoemRequest req{.name = std::u32string(1, c),
                           .lineLength = length,
                           .placement = places[p],
@@ -112,8 +124,8 @@ int Coverage(const char* path) {
           }
         }
       }
-      std::printf("%-6d %-7s %9d %9d %9d %9d %9d\n", length, placeNames[p], counts[0], counts[1],
-                  counts[2], counts[3], missing);
+      std::printf("%-6d %-7s %9d %9d %9d %9d %9d %9d\n", length, placeNames[p], counts[0],
+                  counts[1], counts[2], counts[3], missing, inNone);
     }
   }
   // The program's request on 20,000 three-character names drawn from the

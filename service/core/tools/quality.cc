@@ -134,6 +134,7 @@ int PoemRhyme(const VerseIndex& index, const std::vector<std::u32string>& lines)
 struct Tally {
   int poems = 0, wellFormed = 0, toneHolds = 0, outsideGb2312 = 0, rhymeRepeats = 0, echoes = 0;
   int rhymeSlots = 0, rhymed = 0, nameLines = 0, verbatim = 0, adapted = 0;
+  int firstOblique = 0;  // line 1 leaves the rhyme, ending oblique (首句仄收)
   std::vector<double> micros;
   std::vector<double> coherence;
 };
@@ -172,7 +173,10 @@ void MeasureText(const VerseIndex& index, const std::u32string& name, int length
       const std::uint16_t end = index.FormsOf(lines[i].back()).primary;
       ++t.rhymeSlots;
       const Tone tone = index.ToneOf(end);
-      t.rhymed += index.RhymeOf(end) == cls && (tone == Tone::kLevel || tone == Tone::kEither);
+      const bool rhymed =
+          index.RhymeOf(end) == cls && (tone == Tone::kLevel || tone == Tone::kEither);
+      t.rhymed += rhymed;
+      t.firstOblique += i == 0 && !rhymed && tone == Tone::kOblique;
       repeat |= !ends.insert(lines[i].back()).second;
     }
     for (std::size_t j = 0; j < i; ++j) echo |= Shared(lines[i], lines[j], name) >= 3;
@@ -280,14 +284,16 @@ std::pair<double, double> CoherenceYardsticks(const VerseIndex& index, int lengt
 void Report(const char* label, int length, Tally& t, double repetitive) {
   auto share = [](int a, int b) { return b ? static_cast<double>(a) / b : 0.0; };
   std::printf(
-      "%-7s %d  format %.3f  rhyme %.3f  tones %.3f  coherence %.3f  non-GB2312 %.3f  "
+      "%-7s %d  format %.3f  rhyme %.3f (first oblique %.3f)  tones %.3f  coherence %.3f  "
+      "non-GB2312 %.3f  "
       "rhyme-repeat %.3f  echo %.3f  verbatim %.3f  adapted %.3f  same-line %.3f  "
       "compose %.1f/%.1f us\n",
       label, length, share(t.wellFormed, t.poems), share(t.rhymed, t.rhymeSlots),
-      share(t.toneHolds, t.wellFormed), Percentile(t.coherence, 0.5),
-      share(t.outsideGb2312, t.wellFormed), share(t.rhymeRepeats, t.wellFormed),
-      share(t.echoes, t.wellFormed), share(t.verbatim, t.nameLines), share(t.adapted, t.nameLines),
-      repetitive, Percentile(t.micros, 0.5), Percentile(t.micros, 0.99));
+      share(t.firstOblique, t.wellFormed), share(t.toneHolds, t.wellFormed),
+      Percentile(t.coherence, 0.5), share(t.outsideGb2312, t.wellFormed),
+      share(t.rhymeRepeats, t.wellFormed), share(t.echoes, t.wellFormed),
+      share(t.verbatim, t.nameLines), share(t.adapted, t.nameLines), repetitive,
+      Percentile(t.micros, 0.5), Percentile(t.micros, 0.99));
 }
 
 }  // namespace
