@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "poem/poem_notes.h"
 #include "text/types.h"
 
 namespace cangtou {
@@ -26,12 +27,6 @@ struct FontSpec {
   bool strikeOut = false;
   int points = 9;
   Text face;
-};
-
-// Where a poem line comes from, as the poem service credits it.
-struct LineCredit {
-  Text poet, dynasty, title;  // any may be ""
-  bool adapted = false;       // adapted from a real line
 };
 
 // One row of the credits dialog: a display line and its credit.

@@ -17,35 +17,9 @@ wrk_threads=${WRK_THREADS:-2}
 instance_threads=${INSTANCE_THREADS:-1}
 lua=bench/service/load/program_request.lua
 
-[ -x "$poemd" ] || { echo "no $poemd: bash scripts/build first"; exit 1; }
-[ -f "$index" ] || { echo "no verse index at $index"; exit 1; }
-
-missing=()
-command -v wrk >/dev/null || missing+=(wrk)
-[ -x /usr/sbin/nginx ] || missing+=(nginx)
-command -v curl >/dev/null || missing+=(curl)
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  # Keep the package from starting a system nginx on port 80.
-  blocker=
-  if [ ! -e /usr/sbin/policy-rc.d ]; then
-    printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d && chmod +x /usr/sbin/policy-rc.d
-    blocker=/usr/sbin/policy-rc.d
-  fi
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  [ -n "$blocker" ] && rm -f "$blocker"
-fi
-
-ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
-tmp=$(mktemp -d /tmp/cangtou-try.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+# shellcheck source-path=SCRIPTDIR source=../bench/service/load/setup.sh
+. bench/service/load/setup.sh
+load_setup "$poemd" "$index" "bash scripts/build first" cangtou-try
 
 # Four free loopback ports: three instances and nginx.
 read -r p1 p2 p3 pn < <(python3 -c '
@@ -53,11 +27,6 @@ import socket
 socks = [socket.socket() for _ in range(4)]
 for s in socks: s.bind(("127.0.0.1", 0))
 print(*[s.getsockname()[1] for s in socks])')
-
-wait_for() {  # url
-  for _ in $(seq 200); do curl -sf -o /dev/null "$1" && return 0; sleep 0.05; done
-  echo "no answer from $1"; exit 1
-}
 
 declare -A instance_pid
 for port in "$p1" "$p2" "$p3"; do
@@ -71,30 +40,12 @@ for port in "$p1" "$p2" "$p3"; do wait_for "http://127.0.0.1:$port/readyz"; done
 sed -e "s/127\.0\.0\.1:8801/127.0.0.1:$p1/; s/127\.0\.0\.1:8802/127.0.0.1:$p2/" \
     -e "s/127\.0\.0\.1:8803/127.0.0.1:$p3/; s/listen 8080;/listen 127.0.0.1:$pn;/" \
     deploy/nginx/cangtou.conf >"$tmp/cangtou.conf"
-mkdir -p "$tmp/logs"
-cat >"$tmp/nginx.conf" <<CONF
-worker_processes 1;
-worker_rlimit_nofile 65536;
-daemon off;
-pid $tmp/nginx.pid;
-error_log $tmp/logs/error.log warn;
-events { worker_connections 8192; }
-http {
-  access_log off;
-  client_body_temp_path $tmp/body;
-  proxy_temp_path $tmp/proxy;
-  fastcgi_temp_path $tmp/fastcgi;
-  uwsgi_temp_path $tmp/uwsgi;
-  scgi_temp_path $tmp/scgi;
-  include $tmp/cangtou.conf;
-}
-CONF
-/usr/sbin/nginx -p "$tmp" -c "$tmp/nginx.conf" &
-pids+=("$!")
+start_nginx 1 "  access_log off;
+  include $tmp/cangtou.conf;"
 wait_for "http://127.0.0.1:$pn/readyz"
 
 # wrk's summary as: requests/s, failed (socket errors plus answers of 4xx and
-# 5xx, which wrk counts itself; the Lua script's own count is per thread).
+# 5xx, which wrk counts itself).
 summarize() {  # wrk-output-file
   awk '
     /^Requests\/sec:/ { rps = $2 }
@@ -123,7 +74,7 @@ read -r lb_rps lb_failed < <(summarize "$tmp/nginx.txt")
 echo "  $lb_rps requests/s, $lb_failed failed"
 echo "  the stopped instance exited with $stop_code after $stop_ms ms: $(tail -n 1 "$tmp/poemd-$p2.log")"
 echo "  what nginx met (and retried on another instance):"
-grep 'upstream' "$tmp/logs/error.log" | sed -E 's/^.*\*[0-9]+ //; s/ while .*$//; s/, client:.*$//' |
+grep 'upstream' "$tmp/nginx-error.log" | sed -E 's/^.*\*[0-9]+ //; s/ while .*$//; s/, client:.*$//' |
   sort | uniq -c | sed 's/^/   /' || true
 for port in "$p1" "$p3"; do
   echo "  instance on port $port: peak resident $(awk '/VmHWM/ { print $2 " " $3 }' "/proc/${instance_pid[$port]}/status")"

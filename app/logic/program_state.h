@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/logic/poem_notes.h"
 #include "app/logic/reading_table.h"
+#include "poem/poem_notes.h"
 #include "text/types.h"
 
 namespace cangtou {

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "fuzz/service/fake_poem.h"
+#include "poem/poem_page.h"
 #include "service/server/query.h"
 #include "service/server/routes.h"
 #include "text/codec.h"
-#include "text/extract.h"
 #include "text/primitives.h"
 
 namespace {
@@ -46,13 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(reply.status == 200 || reply.status == 400 || reply.status == 404);
   Check(!reply.body.empty());
   if (path == "/fasong.php?" && reply.status != 404) {
-    TextArray pieces;
-    Check(ExtractBetweenAll(Text(reply.body), "commetcontentNew", "</div></li>", pieces) >= 1);
-    Text poem = ReplaceMany(pieces[1], {}, {{"'", ""}, {"<font color=red>", ""}, {"<b>", ""},
-                            {"</b>", ""}, {"</font>", ""}});
-    poem = ReplaceMany(poem, {}, {{">", ""}, {"<br/", ""}});
-    poem = ReplaceMany(poem, {}, {{"，"_gbk, "，\r\n"_gbk}, {"。"_gbk, "。\r\n"_gbk}});
-    const TextArray lines = SplitText(poem, "\r\n");
+    const TextArray lines = CutPoemLines(Text(reply.body));
     Check(Count(lines) >= 1);
     for (const Text& line : lines) {
       Check(line.str().ends_with("，"_gbk.str()) || line.str().ends_with("。"_gbk.str()));

@@ -11,10 +11,21 @@ wrk.headers["Cache-Control"] = "no-cache"
 wrk.headers["Cookie"] = ""
 
 -- Count answers that are not 200, so a run that "served" errors shows it.
-local bad = 0
+-- Each thread runs in a Lua state of its own and done() in yet another, so
+-- every thread counts in a global of its own state and done() adds them up
+-- through the thread objects setup() kept.
+local threads = {}
+setup = function(thread)
+  table.insert(threads, thread)
+end
+init = function(args)
+  non200 = 0
+end
 response = function(status, headers, body)
-  if status ~= 200 then bad = bad + 1 end
+  if status ~= 200 then non200 = non200 + 1 end
 end
 done = function(summary, latency, requests)
+  local bad = 0
+  for _, thread in ipairs(threads) do bad = bad + thread:get("non200") end
   io.write(string.format("non-200 answers: %d\n", bad))
 end

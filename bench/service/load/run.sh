@@ -7,7 +7,6 @@
 # usage: bench/service/load/run.sh [BUILD_DIR]   (default: build-release when it
 #        holds cangtou-poemd, as scripts/bench makes it, else build)
 # env:   DURATION=10 CONNECTIONS=64 WRK_THREADS=2 IDLE=1000 ROUNDS=2 INDEX=BUILD_DIR/bin/verse.idx
-# wrk and nginx are benchmark tools only: installed here, not by install-deps.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here/../../.."
@@ -24,42 +23,9 @@ rounds=${ROUNDS:-2}
 poemd_port=${POEMD_PORT:-18765}
 nginx_port=${NGINX_PORT:-18766}
 
-[ -x "$poemd" ] || { echo "no $poemd: build first (cmake --build $build --target cangtou-poemd)"; exit 1; }
-[ -f "$index" ] || { echo "no verse index at $index"; exit 1; }
-
-missing=()
-command -v wrk >/dev/null || missing+=(wrk)
-[ -x /usr/sbin/nginx ] || missing+=(nginx)
-command -v python3 >/dev/null || missing+=(python3)
-command -v curl >/dev/null || missing+=(curl)
-if ((${#missing[@]})); then
-  echo "installing benchmark tools: ${missing[*]}"
-  # Keep the package from starting a system nginx on port 80.
-  blocker=
-  if [ ! -e /usr/sbin/policy-rc.d ]; then
-    printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d && chmod +x /usr/sbin/policy-rc.d
-    blocker=/usr/sbin/policy-rc.d
-  fi
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  [ -n "$blocker" ] && rm -f "$blocker"
-fi
-
-ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
-tmp=$(mktemp -d /tmp/cangtou-load.XXXXXX)
-chmod 755 "$tmp"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-wait_for() {  # url
-  for _ in $(seq 200); do curl -sf -o /dev/null "$1" && return 0; sleep 0.05; done
-  echo "no answer from $1"; exit 1
-}
+# shellcheck source-path=SCRIPTDIR source=setup.sh
+. "$here/setup.sh"
+load_setup "$poemd" "$index" "build first (cmake --build $build --target cangtou-poemd)" cangtou-load
 
 target='/fasong.php?w=%u5F20%u4E09%20&num=7&type=1&yayuntype=3'
 
@@ -73,28 +39,16 @@ mkdir -p "$tmp/www"
 curl -sf -o "$tmp/www/fasong.php" "http://127.0.0.1:$poemd_port$target"
 page_bytes=$(stat -c %s "$tmp/www/fasong.php")
 chmod 644 "$tmp/www/fasong.php"
-cat >"$tmp/nginx.conf" <<CONF
-worker_processes $(nproc);
-worker_rlimit_nofile 65536;
-daemon off;
-pid $tmp/nginx.pid;
-error_log $tmp/nginx-error.log;
-events { worker_connections 8192; }
-http {
-  access_log $tmp/nginx-access.log;
+start_nginx "$(nproc)" "  access_log $tmp/nginx-access.log;
   keepalive_requests 1000000;
   keepalive_timeout 10s;
   client_header_timeout 10s;
   server {
     listen 127.0.0.1:$nginx_port;
     root $tmp/www;
-    default_type "text/html; charset=GBK";
+    default_type \"text/html; charset=GBK\";
     location / { }
-  }
-}
-CONF
-/usr/sbin/nginx -c "$tmp/nginx.conf" -p "$tmp" &
-pids+=($!)
+  }"
 wait_for "http://127.0.0.1:$nginx_port$target"
 
 rps() {  # port -> requests per second, with wrk's non-200 count on stderr

@@ -250,7 +250,10 @@ TEST(Cli, AsksAServiceTheWayTheProgramDoes) {
   ASSERT_GE(lines.size(), 9u) << poem.out;
   EXPECT_TRUE(lines[0].starts_with("张") && lines[0].ends_with("，")) << lines[0];
   EXPECT_TRUE(lines[3].ends_with("。")) << lines[3];
-  EXPECT_NE(lines[5].find("《"), std::string::npos) << lines[5];  // credits read off the page
+  // Each line's credit, read off the page the way the program reads it.
+  const std::string bare = lines[0].substr(0, lines[0].size() - std::string("，").size());
+  EXPECT_TRUE(lines[5].starts_with("  " + bare + "　")) << lines[5];
+  EXPECT_NE(lines[5].find("《"), std::string::npos) << lines[5];
 
   const CliRun noHan = RunCli("'Li Na' --host " + host);
   EXPECT_EQ(noHan.exit, 0);

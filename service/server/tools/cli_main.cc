@@ -17,9 +17,9 @@
 #include "text/codec.h"
 
 #ifdef CANGTOU_CLI_WITH_POEM
+#include "poem/poem_notes.h"
 #include "poem/poem_page.h"
 #include "poem/poem_request.h"
-#include "text/extract.h"
 #endif
 
 namespace {
@@ -151,24 +151,13 @@ int Local(Args& args) {
 }
 
 #ifdef CANGTOU_CLI_WITH_POEM
-// The credits our own service lists after the poem element; another service's
-// page may have none.
-std::vector<std::string> Credits(const Text& page) {
-  TextArray lists, items;
-  std::vector<std::string> credits;
-  if (ExtractBetweenAll(page, "<ol class=\"credits\">", "</ol>", lists) < 1) return credits;
-  ExtractBetweenAll(lists[1], "<li>", "</li>", items);
-  for (const Text& item : items) {
-    std::string plain;
-    bool inTag = false;
-    for (char c : GbkToUtf8String(item)) {
-      if (c == '<') inTag = true;
-      if (!inTag) plain += c;
-      if (c == '>') inTag = false;
-    }
-    credits.push_back(plain);
+// A cut line as the credits show it, without its closing mark.
+std::string Bare(const Text& line) {
+  std::string utf8 = GbkToUtf8String(line);
+  for (const std::string_view mark : {"，", "。"}) {
+    if (utf8.ends_with(mark)) utf8.resize(utf8.size() - mark.size());
   }
-  return credits;
+  return utf8;
 }
 
 int Remote(const Args& args) {
@@ -180,20 +169,30 @@ int Remote(const Args& args) {
   if (page.empty()) return Fail("no answer from " + *args.host);
   const TextArray lines = CutPoemLines(page);
   if (Count(lines) == 0) return Fail("the page from " + *args.host + " holds no poem");
-  const std::vector<std::string> credits = Credits(page);
+  // The credits as the program reads them: one per display line, none from
+  // a service whose page lists none.
+  const std::vector<std::optional<LineCredit>> credits = ReadPoemNotes(page).credits;
   if (args.json) {
     std::string j = "{\"host\":" + JsonString(*args.host) + ",\"lines\":[";
     for (int i = 1; i <= Count(lines); ++i)
       j += (i > 1 ? "," : "") + JsonString(GbkToUtf8String(lines[i]));
     j += "],\"credits\":[";
-    for (std::size_t i = 0; i < credits.size(); ++i)
-      j += (i > 0 ? "," : "") + JsonString(credits[i]);
+    for (std::size_t i = 0; i < credits.size(); ++i) {
+      j += i > 0 ? "," : "";
+      j += credits[i] ? JsonString(GbkToUtf8String(CreditText(*credits[i]))) : "null";
+    }
     std::printf("%s]}\n", j.c_str());
     return 0;
   }
   for (const Text& line : lines) std::printf("%s\n", GbkToUtf8String(line).c_str());
   if (!credits.empty()) std::printf("\n");
-  for (const std::string& c : credits) std::printf("  %s\n", c.c_str());
+  for (std::size_t i = 0; i < credits.size(); ++i) {
+    const int at = static_cast<int>(i) + 1;  // lines count from 1
+    const std::string line = at <= Count(lines) ? Bare(lines[at]) : "";
+    const std::string credit =
+        credits[i] ? GbkToUtf8String(CreditText(*credits[i])) : std::string("出处不详");
+    std::printf("  %s　%s\n", line.c_str(), credit.c_str());
+  }
   return 0;
 }
 #endif

@@ -7,10 +7,15 @@
 #include <optional>
 #include <vector>
 
-#include "app/services.h"
 #include "text/types.h"
 
 namespace cangtou {
+
+// Where a poem line comes from, as the poem service credits it.
+struct LineCredit {
+  Text poet, dynasty, title;  // any may be ""
+  bool adapted = false;       // adapted from a real line
+};
 
 struct PoemNotes {
   // Per display line, in order; nullopt where the page names no source.

@@ -1,4 +1,4 @@
-#include "app/logic/poem_notes.h"
+#include "poem/poem_notes.h"
 
 #include <gtest/gtest.h>
 
