@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "service/core/meaning.h"
+#include "service/core/splitmix.h"
 #include "service/core/verse_index.h"
 
 namespace cangtou::poemsvc {
@@ -16,17 +17,7 @@ namespace {
 
 namespace fmt = format;
 
-// splitmix64: small, fast and good enough to vary the choice of lines.
-struct Rng {
-  std::uint64_t state;
-  std::uint64_t Next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  std::size_t Below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(Next() % n); }
-};
+using Rng = SplitMix64;
 
 std::uint64_t FreshSeed() {
   thread_local Rng rng{std::random_device{}() ^ (std::uint64_t{std::random_device{}()} << 32)};

@@ -4,20 +4,12 @@
 #include <cmath>
 #include <numeric>
 
+#include "service/core/splitmix.h"
+
 namespace cangtou::poemsvc {
 namespace {
 
-// splitmix64, for the random projections and the first centres.
-struct Rng {
-  std::uint64_t state;
-  std::uint64_t Next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  double Uniform() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
-};
+using Rng = SplitMix64;
 
 // A dense row-major matrix of doubles.
 struct Matrix {

@@ -13,6 +13,7 @@
 
 #include "service/core/compose.h"
 #include "service/core/meaning.h"
+#include "service/core/splitmix.h"
 #include "service/core/utf8.h"
 #include "service/core/verse_index.h"
 
@@ -32,17 +33,7 @@ constexpr std::u32string_view kGiven =
     U"亮飞彬鑫博子晨欣怡佳琪雨婷雪慧梦思涵悦颖瑶露倩琳晶莉燕蓉丹晓海波志刚春梅晴云峰林森磊宏"
     U"伦嘉诚毅坤晖清远德荣家振成立新世天永安泽轩然一浩宸睿瑞祥福寿康乐心和美艺婉婷萱馨语诗可";
 
-// splitmix64, seeded apart from anything the tests use.
-struct Rng {
-  std::uint64_t state;
-  std::uint64_t Next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  std::size_t Below(std::size_t n) { return static_cast<std::size_t>(Next() % n); }
-};
+using Rng = SplitMix64;
 
 std::vector<std::u32string> CommonNames(int count) {
   Rng rng{20261212};
