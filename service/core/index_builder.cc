@@ -71,6 +71,18 @@ bool IsHan(char32_t c) {
          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3134F);
 }
 
+// A character's component written alone (冂, 宀, 扌 …): in a 5- or
+// 7-character piece it is an editor's note on how a character is written
+// (从女在宀下) or a character the transcription lost, never verse.
+template <typename Piece>
+bool HoldsComponent(const Piece& piece) {
+  static constexpr std::u32string_view kComponents =
+      U"亻冫冖讠勹匚匸刂卩阝廴冂凵彐彳忄扌氵犭纟艹辶宀灬礻衤钅饣疒癶罒爫牜攵亠丬丶丿乛亅";
+  for (char32_t c : piece)
+    if (kComponents.find(c) != std::u32string_view::npos) return true;
+  return false;
+}
+
 // GBK <-> Unicode for every double-byte character, from glibc's converter.
 struct GbkTables {
   std::vector<std::uint32_t> toUnicode = std::vector<std::uint32_t>(fmt::kSlotCount, 0);
@@ -593,6 +605,10 @@ class Builder {
       if (piece.size() != 5 && piece.size() != 7) continue;
       if (!allGbk) {
         ++stats.droppedNotGbk;
+        continue;
+      }
+      if (HoldsComponent(piece)) {
+        ++stats.droppedComponents;
         continue;
       }
       LineSet& set = lines_[piece.size() == 5 ? 0 : 1];

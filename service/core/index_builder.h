@@ -35,6 +35,7 @@ struct IndexStats {
   std::uint32_t lines5 = 0, lines7 = 0;
   std::uint32_t shiLines5 = 0, shiLines7 = 0;  // of those, from the Tang and Song shi
   std::uint32_t droppedNotGbk = 0;
+  std::uint32_t droppedComponents = 0;  // a character's component written alone: not verse
   std::uint32_t regulated5 = 0, regulated7 = 0;
   std::uint64_t bytes = 0;
 };

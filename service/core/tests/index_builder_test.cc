@@ -124,7 +124,7 @@ TEST_F(BuildTest, TakesTheOtherCollectionsAfterTheShi) {
     EXPECT_EQ(it->second.line < index->shiLineCount(static_cast<int>(row.line.size())), shi);
   }
   for (const std::u32string absent :
-       {U"刚填好的词", U"此词一作晏", U"歳暮隠居山月明", U"鶑啼谿上柳如烟"})
+       {U"刚填好的词", U"此词一作晏", U"歳暮隠居山月明", U"鶑啼谿上柳如烟", U"冂则天气下降也"})
     EXPECT_FALSE(lines.contains(absent)) << testing::Utf8(absent);
 }
 

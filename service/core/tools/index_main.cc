@@ -69,10 +69,11 @@ int Build(int argc, char** argv) {
   std::printf(
       "verse index %s: %u files, %u poems (%u credited, %u with tone marks), %u five- and %u "
       "seven-character lines "
-      "(%u and %u regulated; %u and %u from the shi), %u dropped outside GBK, %.1f MB, %.1f s\n",
+      "(%u and %u regulated; %u and %u from the shi), %u dropped outside GBK, %u holding a "
+      "character's component, %.1f MB, %.1f s\n",
       out.c_str(), st.files, st.poems, st.creditedPoems, st.markedPoems, st.lines5, st.lines7,
       st.regulated5, st.regulated7, st.shiLines5, st.shiLines7, st.droppedNotGbk,
-      static_cast<double>(st.bytes) / 1e6, secs);
+      st.droppedComponents, static_cast<double>(st.bytes) / 1e6, secs);
   return 0;
 }
 
