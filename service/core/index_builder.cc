@@ -71,16 +71,19 @@ bool IsHan(char32_t c) {
          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3134F);
 }
 
-// A character's component written alone (冂, 宀, 扌 …): in a 5- or
+// A character's component written alone (冂, 宀, 扌 …). In a 5- or
 // 7-character piece it is an editor's note on how a character is written
-// (从女在宀下) or a character the transcription lost, never verse.
-template <typename Piece>
-bool HoldsComponent(const Piece& piece) {
+// (从女在宀下) or a character the transcription lost, never verse; and it is
+// never the standard form a variant folds to (坰 is not 冂).
+bool IsComponent(char32_t c) {
   static constexpr std::u32string_view kComponents =
       U"亻冫冖讠勹匚匸刂卩阝廴冂凵彐彳忄扌氵犭纟艹辶宀灬礻衤钅饣疒癶罒爫牜攵亠丬丶丿乛亅";
-  for (char32_t c : piece)
-    if (kComponents.find(c) != std::u32string_view::npos) return true;
-  return false;
+  return kComponents.find(c) != std::u32string_view::npos;
+}
+
+template <typename Piece>
+bool HoldsComponent(const Piece& piece) {
+  return std::any_of(piece.begin(), piece.end(), IsComponent);
 }
 
 // GBK <-> Unicode for every double-byte character, from glibc's converter.
@@ -1017,7 +1020,8 @@ std::unordered_map<char32_t, char32_t> FoldTable(const GbkTables& gbk, const Uni
   const auto viaUnihan = t2s.ConvertAll(unihanPieces);
   auto offer = [&](std::size_t i, const std::string& form) {
     const auto decoded = DecodeUtf8(form);
-    if (decoded.size() == 1 && decoded[0] != cps[i] && standard(decoded[0]))
+    if (decoded.size() == 1 && decoded[0] != cps[i] && standard(decoded[0]) &&
+        !IsComponent(decoded[0]))
       fold.emplace(cps[i], decoded[0]);
   };
   for (std::size_t i = 0; i < cps.size(); ++i) {

@@ -582,7 +582,7 @@ TEST(ComposePoemRepeats, ACharacterWithSeveralLinesVaries) {
   }
 }
 
-// A theme moves the lines toward it: over many seeds the lines' mean
+// A theme moves the lines toward it: over many seeds the completing lines' mean
 // cosine with the theme is higher with it than without (by more than 0.02
 // a line, on the fixture's small vectors).
 TEST(ComposePoemTheme, MovesTheLinesTowardIt) {
@@ -595,14 +595,16 @@ TEST(ComposePoemTheme, MovesTheLinesTowardIt) {
       for (bool themed : {true, false}) {
         const Poem poem = ComposePoem(
             index, {.name = U"明清", .lineLength = 5, .seed = seed, .theme = themed ? theme : U""});
-        for (const auto& l : poem.lines) {
+        // The completing lines, which the theme is free to steer: the name's
+        // lines are bound to what the name's characters have.
+        for (std::size_t i = 2; i < poem.lines.size(); ++i) {
           std::vector<std::uint16_t> codes;
-          for (char32_t c : l.text) codes.push_back(Gbk(index, c));
+          for (char32_t c : poem.lines[i].text) codes.push_back(Gbk(index, c));
           (themed ? with : without) += Cosine(LineMeaning(index, codes, -1), aim);
         }
       }
     }
-    EXPECT_GT(with, without + 0.02 * 30 * 4) << Utf8(theme) << ": " << with << " vs " << without;
+    EXPECT_GT(with, without + 0.02 * 30 * 2) << Utf8(theme) << ": " << with << " vs " << without;
   }
 }
 

@@ -107,6 +107,7 @@ TEST_F(BuildTest, TakesTheOtherCollectionsAfterTheShi) {
       {U"岁暮隐居山月明", "测试丁", "宋", "菩萨蛮"},  // 歳 隠 folded
       {U"青山高处雁来迟", "测试丁", "宋", "菩萨蛮"},  // 髙 folded
       {U"莺啼溪上柳如烟", "测试丁", "宋", "菩萨蛮"},  // 鶑 谿 folded by our own table
+      {U"暮色绕郊坰", "测试丁", "宋", "菩萨蛮"},      // 坰 kept: its old form 冂 is a component
       {U"谁谓雀无角", "佚名", "先秦", "诗经·行露"},
       {U"望天兮长叹", "王褒", "汉", "楚辞·九怀·测试"},
       {U"关东有义士", "曹操", "汉", "蒿里行"},
