@@ -45,13 +45,20 @@ Poem ComposeAndCheck(const PoemRequest& r) {
   for (std::size_t i = 0; i < poem.lines.size(); ++i) {
     const PoemLine& line = poem.lines[i];
     Check(line.text.size() == static_cast<std::size_t>(r.lineLength), "the asked length");
-    // The character is shown in the form the corpus files it under (张 for
-    // 張); one with no such form gets an ordinary completing line.
-    const std::uint16_t form = i < r.name.size() ? index->FormsOf(r.name[i]).primary : 0;
-    if (form != 0) {
+    // The character is shown as typed when it is a standard (GB2312) one,
+    // else in the form the corpus files it under (张 for 張); one with no
+    // such form gets an ordinary completing line.
+    const CharForms forms = i < r.name.size() ? index->FormsOf(r.name[i]) : CharForms{};
+    if (forms.primary != 0) {
+      char32_t shown = index->ToUnicode(forms.primary);
+      for (std::uint16_t g :
+           {forms.primary, forms.variants[0], forms.variants[1], forms.variants[2]})
+        if ((g >> 8) >= 0xA1 && (g >> 8) <= 0xF7 && (g & 0xFF) >= 0xA1 && (g & 0xFF) <= 0xFE &&
+            index->ToUnicode(g) == r.name[i])
+          shown = r.name[i];
       Check(line.highlight == PlaceOf(r), "the character at the asked place");
-      Check(line.text[static_cast<std::size_t>(line.highlight)] == index->ToUnicode(form),
-            "the character in its corpus form");
+      Check(line.text[static_cast<std::size_t>(line.highlight)] == shown,
+            "the character as typed, or in its corpus form");
     } else {
       Check(line.highlight == -1, "no character in a completing line");
     }
