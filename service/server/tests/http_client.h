@@ -31,11 +31,16 @@ class RawClient {
   std::optional<RawResponse> Read(std::chrono::milliseconds timeout, bool head = false);
   // True when the server closes the connection within timeout.
   bool WaitClosed(std::chrono::milliseconds timeout);
+  // True once the server's kernel has acknowledged every byte sent so far:
+  // they are in the service's socket, read by it or not. (That send has
+  // returned does not make it so.)
+  bool WaitDelivered(std::chrono::milliseconds timeout);
 
  private:
   bool Fill(std::chrono::steady_clock::time_point deadline);
   int fd_ = -1;
   bool closed_ = false;
+  std::uint64_t sent_ = 0;
   std::string pending_;
 };
 

@@ -145,12 +145,14 @@ TEST(Poemd, AnswersTheRequestInFlightWhenTerminated) {
   testing::RawClient c(static_cast<std::uint16_t>(std::stoi(m[1])));
   const std::string request =
       testing::Request("GET", "/fasong.php?w=%u5F20%u4E09%20&num=7&type=1&yayuntype=3");
-  // A first answer proves the connection accepted; on loopback the half sent
-  // next is in the service's socket when send returns.
+  // A first answer proves the connection accepted; the half sent next is
+  // in the service's socket once its kernel has acknowledged it (send
+  // returning does not promise that, even on loopback).
   ASSERT_TRUE(c.Send(request));
   ASSERT_TRUE(c.Read(10s));
   const std::size_t half = request.size() / 2;
   ASSERT_TRUE(c.Send(request.substr(0, half)));
+  ASSERT_TRUE(c.WaitDelivered(10s));
   poemd.Signal(SIGTERM);
   ASSERT_NE(poemd.ReadUntil(std::regex("draining"), 10s).find("draining"), std::string::npos);
   ASSERT_TRUE(c.Send(request.substr(half)));
