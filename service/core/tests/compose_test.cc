@@ -18,6 +18,7 @@ namespace {
 
 using testing::Fixture;
 using testing::Gbk;
+using testing::LineText;
 using testing::Utf8;
 
 int PositionOf(Placement p, int length) {
@@ -316,9 +317,7 @@ TEST(ComposePoem, FallsBackToTheLastFiveOfASevenCharacterLine) {
   // The last five characters of a 7-character line with 又 third, credited to it.
   std::map<std::u32string, std::string> tails;
   for (std::uint32_t p : index.Postings(7, 2, Gbk(index, U'又'))) {
-    std::uint16_t buf[7];
-    std::u32string t;
-    for (std::uint16_t g : index.LineCodes(7, p & format::kLineMask, buf)) t += index.ToUnicode(g);
+    const std::u32string t = LineText(index, 7, p & format::kLineMask);
     tails[t.substr(2)] = index.AttributionOf(7, p & format::kLineMask).author;
   }
   ASSERT_TRUE(tails.contains(poem.lines[0].text));
@@ -363,9 +362,7 @@ TEST(ComposePoem, AtTheHeadLendsALineOpeningOnAWordStandingAlone) {
       // What each line lent can be: the rest of a real line after an opener.
       std::set<std::u32string> afterOpener;
       for (std::uint32_t line = 0; line < index.lineCount(length); ++line) {
-        std::uint16_t buf[7];
-        std::u32string t;
-        for (std::uint16_t g : index.LineCodes(length, line, buf)) t += index.ToUnicode(g);
+        const std::u32string t = LineText(index, length, line);
         if (openers.find(t[0]) != std::u32string_view::npos) afterOpener.insert(t.substr(1));
       }
       ASSERT_FALSE(afterOpener.empty());
@@ -391,9 +388,7 @@ TEST(ComposePoem, AdaptsTheLineOfASameMeaningOrSameSoundCharacterFirst) {
   // A line of 他 (他山多美石, 他乡临睨极 ...) with 她 put in, credited to it.
   std::map<std::u32string, std::string> ta;
   for (std::uint32_t p : index.Postings(5, 0, Gbk(index, U'他'))) {
-    std::uint16_t buf[7];
-    std::u32string t;
-    for (std::uint16_t g : index.LineCodes(5, p & format::kLineMask, buf)) t += index.ToUnicode(g);
+    const std::u32string t = LineText(index, 5, p & format::kLineMask);
     ta[t.substr(1)] = index.AttributionOf(5, p & format::kLineMask).author;
   }
   ASSERT_TRUE(ta.contains(U"山多美石"));
@@ -406,9 +401,7 @@ TEST(ComposePoem, AdaptsTheLineOfASameMeaningOrSameSoundCharacterFirst) {
   ASSERT_TRUE(index.Postings(5, 0, Gbk(index, U'站')).empty());
   std::set<std::u32string> zhan;
   for (std::uint32_t p : index.Postings(5, 0, Gbk(index, U'战'))) {
-    std::uint16_t buf[7];
-    std::u32string t;
-    for (std::uint16_t g : index.LineCodes(5, p & format::kLineMask, buf)) t += index.ToUnicode(g);
+    const std::u32string t = LineText(index, 5, p & format::kLineMask);
     zhan.insert(t.substr(1));
   }
   ASSERT_FALSE(zhan.empty());
@@ -510,6 +503,7 @@ namespace {
 
 using testing::Fixture;
 using testing::Gbk;
+using testing::LineText;
 using testing::Utf8;
 
 Tone ToneAt(const VerseIndex& index, const std::u32string& line, std::size_t k) {
@@ -638,12 +632,7 @@ TEST(ComposePoemTones, CompletingLinesKeepThePatternAcrossLines) {
 // not trade the other lines' pattern for variety the character cannot have.
 TEST(ComposePoemTones, ACharacterWithOneLineSetsThePatternOnEveryAsk) {
   const VerseIndex& index = Fixture();
-  auto text = [&](std::uint32_t line) {
-    std::uint16_t buf[7];
-    std::u32string t;
-    for (std::uint16_t g : index.LineCodes(5, line, buf)) t += index.ToUnicode(g);
-    return t;
-  };
+  auto text = [&](std::uint32_t line) { return LineText(index, 5, line); };
   auto regulated = [&](const std::u32string& t) {
     return Differ(ToneAt(index, t, 1), ToneAt(index, t, 3));
   };

@@ -52,13 +52,7 @@ TEST_F(BuildTest, BuildsTheFixtureCorpus) {
   }
   // A line in a Tang and a Song poem is filed once, credited to the Tang
   // one; the line with a character outside GBK is not filed at all.
-  auto text = [&](std::uint32_t p) {
-    std::uint16_t buf[7];
-    std::u32string t;
-    for (std::uint16_t g : index->LineCodes(5, p & format::kLineMask, buf))
-      t += index->ToUnicode(g);
-    return t;
-  };
+  auto text = [&](std::uint32_t p) { return testing::LineText(*index, 5, p & format::kLineMask); };
   int qinchuan = 0;
   for (std::uint32_t p : index->Postings(5, 0, testing::Gbk(*index, U'秦'))) {
     if (text(p) != U"秦川雄帝宅") continue;
@@ -91,9 +85,7 @@ TEST_F(BuildTest, TakesTheOtherCollectionsAfterTheShi) {
   std::map<std::u32string, Found> lines;
   for (int length : {5, 7}) {
     for (std::uint32_t line = 0; line < index->lineCount(length); ++line) {
-      std::uint16_t buf[7];
-      std::u32string t;
-      for (std::uint16_t g : index->LineCodes(length, line, buf)) t += index->ToUnicode(g);
+      const std::u32string t = testing::LineText(*index, length, line);
       const auto a = index->AttributionOf(length, line);
       lines[t] = {std::string(a.author), std::string(a.dynasty), std::string(a.title), line};
     }

@@ -1,4 +1,4 @@
-// Helpers shared by the core's tests: the fixture index and GBK codes.
+// Helpers shared by the core's tests: the fixture index, GBK codes, line texts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,5 +28,13 @@ inline const VerseIndex& Fixture() {
 inline std::uint16_t Gbk(const VerseIndex& index, char32_t c) { return index.FormsOf(c).primary; }
 
 inline std::string Utf8(std::u32string_view s) { return ToUtf8(s); }
+
+// A filed line's text (line: its number, a posting masked with kLineMask).
+inline std::u32string LineText(const VerseIndex& index, int length, std::uint32_t line) {
+  std::uint16_t buf[7];
+  std::u32string out;
+  for (std::uint16_t g : index.LineCodes(length, line, buf)) out += index.ToUnicode(g);
+  return out;
+}
 
 }  // namespace cangtou::poemsvc::testing

@@ -14,13 +14,7 @@ namespace {
 
 using testing::Fixture;
 using testing::Gbk;
-
-std::u32string LineText(const VerseIndex& index, int length, std::uint32_t line) {
-  std::uint16_t buf[7];
-  std::u32string out;
-  for (std::uint16_t g : index.LineCodes(length, line, buf)) out += index.ToUnicode(g);
-  return out;
-}
+using testing::LineText;
 
 // Opening: what a damaged or foreign file gives.
 class OpenTest : public ::testing::Test {
