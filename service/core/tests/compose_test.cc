@@ -495,17 +495,6 @@ TEST(ComposePoemOnRealIndex, AnswersCommonAndHardNames) {
   EXPECT_GT(verbatim * 2, total);
 }
 
-}  // namespace
-}  // namespace cangtou::poemsvc
-
-namespace cangtou::poemsvc {
-namespace {
-
-using testing::Fixture;
-using testing::Gbk;
-using testing::LineText;
-using testing::Utf8;
-
 Tone ToneAt(const VerseIndex& index, const std::u32string& line, std::size_t k) {
   return index.ToneOf(Gbk(index, line[k]));
 }
