@@ -1,6 +1,8 @@
 #include "service/server/routes.h"
 
+#include <cstdint>
 #include <optional>
+#include <random>
 #include <span>
 #include <variant>
 
@@ -110,13 +112,21 @@ Reply FormPage(std::string_view query) {
   return Html(200, RenderFormPage());
 }
 
+// A seed for a page that asked for none: the page names it in its JSON link,
+// which then gives the same poem.
+std::uint64_t DrawSeed() {
+  std::random_device device;
+  return std::uint64_t{device()} << 32 | device();
+}
+
 Reply PoemPage(std::string_view query, const Composer& compose) {
-  const auto read = ReadRequest(SplitQuery(query), kPage);
+  auto read = ReadRequest(SplitQuery(query), kPage);
   if (const auto* p = std::get_if<Problem>(&read)) {
     return Html(400,
                 RenderMessagePage(p->message, "请求：/fasong.php?w=名字&num=7&type=1&yayuntype=3"));
   }
-  const auto& request = std::get<PoemRequest>(read);
+  auto& request = std::get<PoemRequest>(read);
+  if (!request.seed) request.seed = DrawSeed();
   if (request.name.empty()) return Html(200, RenderMessagePage(kAskForChineseName));
   if (request.name.size() > kMaxNameCharacters) return Html(200, RenderMessagePage(kNameTooLong));
   try {

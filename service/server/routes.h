@@ -27,7 +27,8 @@ using Composer = std::function<Poem(const PoemRequest&)>;
 // "/fasong.php?w=%u5F20%u4E09%20&num=7&type=1&yayuntype=3"):
 //   /            the form page;
 //   /fasong.php  w, num (5|7), type (1|2|3), yayuntype (1|2|3), optional seed:
-//                the poem page; a name without Han characters or with more than
+//                the poem page (without a seed, one is drawn, so the page's
+//                JSON link gives the same poem); a name without Han characters or with more than
 //                16 gets a page whose poem element holds one polite line (200);
 //                a missing or bad parameter or a malformed escape gets such a
 //                page saying what is wrong, with status 400;
