@@ -39,4 +39,12 @@ using Composer = std::function<Poem(const PoemRequest&)>;
 // methods get 405 on these paths, any other path 404.
 Reply Respond(std::string_view method, std::string_view target, const Composer& compose);
 
+// The answer to a request the server could not read (400, 413, 414, 431) or
+// failed on (500): on /api/poem the JSON {"error":code,"message":…} a client
+// of it always gets, on any other path the GBK status page. target: as much
+// of the request target as arrived, "" when none did. Example:
+//   RespondToFault("/api/poem?name=…", 431, "headers-too-large", "请求头太大。")
+Reply RespondToFault(std::string_view target, int status, std::string_view code,
+                     std::string_view utf8Message);
+
 }  // namespace cangtou::poemsvc
