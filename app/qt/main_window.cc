@@ -143,12 +143,13 @@ MainWindow::MainWindow(QWidget* parent)
   poemMenu_ = new QMenu(this);
   copyAction_ = poemMenu_->addAction(QStringLiteral("复制诗句"));
   saveAction_ = poemMenu_->addAction(QStringLiteral("保存为图片…"));
-  printAction_ = poemMenu_->addAction(QStringLiteral("打印…"));
   creditsAction_ = poemMenu_->addAction(QStringLiteral("出处"));
-  historyMenu_ = poemMenu_->addMenu(QStringLiteral("历史"));
   poemMenu_->addSeparator();
   pinyinAction_ = poemMenu_->addAction(QStringLiteral("显示拼音"));
   pinyinAction_->setCheckable(true);
+  poemMenu_->addSeparator();
+  printAction_ = poemMenu_->addAction(QStringLiteral("打印…"));
+  historyMenu_ = poemMenu_->addMenu(QStringLiteral("历史"));
   muteAction_ = poemMenu_->addAction(QStringLiteral("静音"));
   muteAction_->setCheckable(true);
   optionsAction_ = poemMenu_->addAction(QStringLiteral("选项…"));
