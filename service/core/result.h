@@ -7,6 +7,9 @@
 //   if (!index) std::fprintf(stderr, "%s\n", index.error().c_str());
 //
 //   return Failure{path + ": not a verse index"};  // inside a call
+//
+// Result<void> is a step that gives nothing back but may fail:
+//   if (auto written = Write(...); !written) return Failure{written.error()};
 #pragma once
 
 #include <optional>
@@ -44,6 +47,22 @@ class [[nodiscard]] Result {
 
  private:
   std::optional<T> value_;
+  std::string error_;
+};
+
+// A step with no value: success, or the reason it failed.
+template <>
+class [[nodiscard]] Result<void> {
+ public:
+  Result() = default;                                                         // success
+  Result(Failure failure) : failed_(true), error_(std::move(failure.why)) {}  // NOLINT
+
+  [[nodiscard]] bool has_value() const { return !failed_; }
+  explicit operator bool() const { return has_value(); }
+  [[nodiscard]] const std::string& error() const { return error_; }
+
+ private:
+  bool failed_ = false;
   std::string error_;
 };
 

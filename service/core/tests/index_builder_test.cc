@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 
 #include "service/core/tests/test_util.h"
@@ -137,6 +139,42 @@ TEST_F(BuildTest, ReportsWhatIsMissing) {
     EXPECT_NE(built.error().find(r.reason), std::string::npos) << built.error();
   }
   EXPECT_FALSE(fs::exists(out_));
+}
+
+// A shi file's tone marks that cannot be read used to be passed over in
+// silence, leaving its lines without their own tones: the build now fails
+// and names the file.
+TEST_F(BuildTest, ReportsToneMarksItCannotRead) {
+  const fs::path corpus =
+      fs::temp_directory_path() / ("poemcore_strains_" + std::to_string(::getpid()));
+  const fs::path marks = corpus / "dist" / "strains" / "json" / "poet.tang.0.json";
+  const struct {
+    const char* name;
+    std::function<void()> spoil;
+    std::string reason;
+  } rows[] = {
+      {"malformed", [&] { std::ofstream(marks) << R"([{"strains": ["平平)"; },
+       "poet.tang.0.json: "},
+      {"a folder in its place",
+       [&] {
+         fs::remove(marks);
+         fs::create_directory(marks);
+       },
+       "cannot read the tone marks"},
+      {"missing", [&] { fs::remove(marks); }, "cannot read the tone marks"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    fs::remove_all(corpus);
+    fs::copy(FIXTURE_CORPUS, corpus, fs::copy_options::recursive);
+    r.spoil();
+    const auto built = BuildVerseIndex({.corpusDir = corpus.string()}, out_);
+    ASSERT_FALSE(built);
+    EXPECT_NE(built.error().find(r.reason), std::string::npos) << built.error();
+    EXPECT_NE(built.error().find("poet.tang.0.json"), std::string::npos) << built.error();
+    EXPECT_FALSE(fs::exists(out_));
+  }
+  fs::remove_all(corpus);
 }
 
 }  // namespace

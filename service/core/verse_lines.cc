@@ -1,0 +1,92 @@
+#include "service/core/verse_lines.h"
+
+#include "service/core/han.h"
+
+namespace cangtou::poemsvc {
+namespace {
+
+Tone MarkOf(char32_t c) {
+  return c == U'平' ? Tone::kLevel : c == U'仄' ? Tone::kOblique : Tone::kUnknown;
+}
+
+}  // namespace
+
+std::uint32_t StringTable::Add(const std::string& s) {
+  auto [it, fresh] = offsets_.emplace(s, 0);
+  if (fresh) {
+    it->second = static_cast<std::uint32_t>(blob_.size());
+    blob_.insert(blob_.end(), s.begin(), s.end());
+    blob_.push_back('\0');
+  }
+  return it->second;
+}
+
+VerseLines::VerseLines(const GbkTable& gbk) : gbk_(gbk), toneCounts_(format::kSlotCount) {
+  lines_[0].length = 5;
+  lines_[1].length = 7;
+  for (auto& set : lines_) set.numberOf.reserve(1 << 20);
+}
+
+Result<void> VerseLines::AddPoems(const std::vector<PoemText>& poems, std::string_view dynasty,
+                                  IndexStats& stats) {
+  const std::uint32_t fileDynasty = strings_.Add(std::string(dynasty));
+  const std::uint32_t hanDynasty = strings_.Add("汉");
+  for (const PoemText& poem : poems)
+    if (auto added = AddPoem(poem, poem.hanDynasty ? hanDynasty : fileDynasty, stats); !added)
+      return added;
+  return {};
+}
+
+void VerseLines::EndOfShi() {
+  for (auto& set : lines_) set.shiLines = set.size();
+}
+
+Result<void> VerseLines::AddPoem(const PoemText& poem, std::uint32_t dynasty, IndexStats& stats) {
+  std::uint32_t poemId = UINT32_MAX;  // recorded with its first new line
+  for (std::size_t q = 0; q < poem.pieces.size(); ++q) {
+    const auto& piece = poem.pieces[q];
+    Marks marks{};
+    std::array<std::uint16_t, 7> codes{};
+    bool allGbk = true;
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      const std::uint16_t g = gbk_.HanGbk(piece[i]);
+      const Tone mark = poem.marks.empty() ? Tone::kUnknown : MarkOf(poem.marks[q][i]);
+      if (g && mark != Tone::kUnknown)
+        ++toneCounts_[static_cast<std::size_t>(format::SlotOfGbk(g))][mark == Tone::kLevel ? 0 : 1];
+      allGbk = allGbk && g;
+      if (i < codes.size()) {
+        codes[i] = g;
+        marks[i] = mark;
+      }
+    }
+    if (piece.size() != 5 && piece.size() != 7) continue;
+    if (!allGbk) {
+      ++stats.droppedNotGbk;
+      continue;
+    }
+    if (HoldsComponent(piece)) {
+      ++stats.droppedComponents;
+      continue;
+    }
+    LineSet& set = lines_[piece.size() == 5 ? 0 : 1];
+    std::string key(piece.size() * 2, '\0');
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      key[2 * i] = static_cast<char>(codes[i] >> 8);
+      key[2 * i + 1] = static_cast<char>(codes[i] & 0xFF);
+    }
+    auto [it, fresh] = set.numberOf.emplace(std::move(key), 0);
+    if (!fresh) continue;
+    if (set.size() >= format::kMaxLines) return Failure{"too many lines for the index"};
+    if (poemId == UINT32_MAX) {
+      poemId = static_cast<std::uint32_t>(poems_.size());
+      poems_.push_back({strings_.Add(poem.author), strings_.Add(poem.title), dynasty});
+    }
+    it->second = set.size();
+    set.poemOf.push_back(poemId);
+    set.marks.push_back(marks);
+    set.text.append(it->first);
+  }
+  return {};
+}
+
+}  // namespace cangtou::poemsvc
