@@ -148,31 +148,38 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   // On this session's loop, once the server drains: a connection waiting for
-  // a request with nothing of one in sight is closed now; any other finishes
-  // its request and closes after the answer.
+  // a request has its read cancelled, and OnRead closes it if nothing of a
+  // request has arrived; any other finishes its request and closes after the
+  // answer. Looking from here is not enough: the loop may already have read a
+  // request's bytes off the socket for a read whose handler has not run yet,
+  // and neither the buffer nor the socket would show them.
   void Drain() {
-    if (waiting_ && NothingArriving()) Abort();
+    beast::error_code ec;
+    if (waiting_) stream_.socket().cancel(ec);
   }
 
  private:
-  bool NothingArriving() {
+  // Bytes of a next request in the buffer or the socket.
+  bool BytesWaiting() {
     beast::error_code ec;
-    return buffer_.size() == 0 && stream_.socket().available(ec) == 0 && !ec;
+    return buffer_.size() > 0 || stream_.socket().available(ec) > 0;
   }
 
-  void Abort() {
-    beast::error_code ec;
-    stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
-    stream_.socket().close(ec);
-  }
+  // No part of the request being read has arrived.
+  bool NothingArriving() { return !parser_->got_some() && !BytesWaiting(); }
 
   void Read() {
-    if (server_.draining && NothingArriving()) return Close();
-    waiting_ = true;
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(server_.options.headerLimit));
     parser_->body_limit(server_.options.bodyLimit);
+    if (server_.draining && NothingArriving()) return Close();
     stream_.expires_after(server_.options.readDeadline);
+    ReadOn();
+  }
+
+  // Reads into the current parser, within the deadline Read set.
+  void ReadOn() {
+    waiting_ = true;
     http::async_read(
         stream_, buffer_, *parser_,
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
@@ -181,6 +188,11 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnRead(beast::error_code ec) {
     started_ = Clock::now();
     waiting_ = false;
+    if (ec == net::error::operation_aborted && server_.draining) {
+      // Cancelled by the drain: a request already arriving is read on.
+      if (NothingArriving()) return Close();
+      return ReadOn();
+    }
     if (ec == http::error::end_of_stream) return Close();
     if (ec == http::error::header_limit) {
       // The parser takes the request line first and gives the message its
@@ -208,7 +220,10 @@ class Session : public std::enable_shared_from_this<Session> {
       reply = {500, "text/html; charset=GBK", RenderStatusPage(500, "服务内部出错。").str(), {}};
     }
     Log(method, target, req.version(), reply.status, reply.body.size());
-    Send(std::move(reply), req.version(), req.keep_alive() && !server_.draining, head);
+    // Draining, the answer closes the connection unless the next request
+    // has already arrived (pipelined): that one is answered, too.
+    const bool keepAlive = req.keep_alive() && (!server_.draining || BytesWaiting());
+    Send(std::move(reply), req.version(), keepAlive, head);
   }
 
   void Fail(int status, std::string_view reason) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -63,6 +65,11 @@ class ServerEnvironment : public ::testing::Environment {
 };
 
 std::uint16_t Port() { return ServerEnvironment::server->port(); }
+
+bool SaysClose(const testing::RawResponse& r) {
+  const auto it = r.headers.find("connection");
+  return it != r.headers.end() && it->second == "close";
+}
 
 TEST(HttpServer, AnswersTheProgramsRequest) {
   RawClient c(Port());
@@ -340,6 +347,100 @@ TEST(HttpServer, DrainAnswersTheRequestInFlightAndClosesIdleConnections) {
   EXPECT_EQ(metrics.openConnections, 0);
   EXPECT_FALSE(RawClient(server->port()).connected());
   server->Stop();
+}
+
+// Draining, a request that arrived while the one before it was being
+// answered used to go unanswered: the first answer said "Connection: close"
+// and the second request was dropped. Now both are answered, the last one
+// closing.
+TEST(HttpServer, DrainAnswersARequestThatArrivedDuringTheOneBefore) {
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  std::string error;
+  auto server = HttpServer::Start(
+      // Two loops, as above: the idle connection shows the drain has begun
+      // while the held handler blocks the other loop.
+      {.threads = 2, .readDeadline = 60s},
+      [&](std::string_view method, std::string_view target) {
+        if (target == "/slow") {
+          entered.set_value();
+          released.wait();
+        }
+        return Respond(method, target, testing::FakePoem);
+      },
+      &error);
+  ASSERT_TRUE(server) << error;
+  RawClient idle(server->port());
+  ASSERT_TRUE(idle.Send(Request("GET", "/")));
+  ASSERT_TRUE(idle.Read(kPrompt));
+  RawClient busy(server->port());
+  ASSERT_TRUE(busy.Send(Request("GET", "/slow")));
+  entered.get_future().wait();
+  ASSERT_TRUE(busy.Send(Request("GET", "/")));
+  ASSERT_TRUE(busy.WaitDelivered(kReadDeadline * 5));
+
+  auto drained = std::async(std::launch::async, [&] { return server->Drain(60s); });
+  EXPECT_TRUE(idle.WaitClosed(kReadDeadline * 5));
+  release.set_value();
+  const auto first = busy.Read(kReadDeadline * 5);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 404);
+  EXPECT_FALSE(SaysClose(*first));
+  const auto second = busy.Read(kReadDeadline * 5);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->status, 200);
+  EXPECT_EQ(second->headers.at("connection"), "close");
+  EXPECT_TRUE(busy.WaitClosed(kReadDeadline * 5));
+  EXPECT_TRUE(drained.get());
+  server->Stop();
+}
+
+// Keep-alive clients looping on the program's request while the server
+// drains: every request sent in full before the drain began is answered.
+// The loop could read a request off the socket for a read whose handler had
+// not run yet; the drain saw an empty buffer and socket and closed the
+// connection on it, a few requests per drain.
+TEST(HttpServer, DrainAnswersEveryRequestSentBeforeItUnderLoad) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kRounds = 5, kClients = 16, kWarmRequests = 20;
+  const std::string request = Request("GET", kProgramTarget, kProgramHeaders);
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    std::string error;
+    auto server = HttpServer::Start(
+        {.threads = 2, .readDeadline = 60s},
+        [](std::string_view m, std::string_view t) { return Respond(m, t, testing::FakePoem); },
+        &error);
+    ASSERT_TRUE(server) << error;
+    std::atomic<int> warm{0};
+    std::vector<std::optional<Clock::time_point>> lost(kClients);  // when its last request left
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i) {
+      clients.emplace_back([&, i] {
+        int answered = 0;
+        auto c = std::make_unique<RawClient>(server->port());
+        while (c->connected() && c->Send(request)) {
+          const auto sentAt = Clock::now();
+          const auto r = c->Read(10s);
+          if (!r) {
+            lost[static_cast<std::size_t>(i)] = sentAt;
+            return;
+          }
+          if (++answered == kWarmRequests) ++warm;
+          if (SaysClose(*r))
+            c = std::make_unique<RawClient>(server->port());
+        }
+      });
+    }
+    while (warm < kClients) std::this_thread::sleep_for(1ms);
+    const auto drainBegins = Clock::now();
+    EXPECT_TRUE(server->Drain(60s));
+    for (auto& t : clients) t.join();
+    int dropped = 0;
+    for (const auto& at : lost) dropped += at && *at < drainBegins;
+    EXPECT_EQ(dropped, 0);
+    server->Stop();
+  }
 }
 
 // Drain with nothing open returns at once; Stop after it is harmless.
