@@ -29,10 +29,23 @@ struct FontSpec {
   Text face;
 };
 
-// One row of the credits dialog: a display line and its credit.
+// One row of the credits dialog: a display line and its credit, or a run of
+// lines from one poem credited once (lines joined by "\n", label "二至四句").
 struct CreditRow {
   Text line;
   LineCredit credit;
+  Text label;  // "" for a single line
+};
+
+// What a saved or printed picture of the poem shows: no control of the
+// window, only the background with its title and seal, the header, every
+// line (the name's characters standing out) and the credits in small at the
+// foot.
+struct PoemPicture {
+  Text header;
+  std::vector<Text> lines;
+  Text name;     // its characters stand out where a line holds them
+  Text credits;  // one line, "" for none
 };
 
 // What a label stands for beyond the text it shows at the moment: its whole
@@ -91,10 +104,20 @@ class WindowServices {
   // Asks where to save a picture, offering suggestedName in the person's
   // pictures folder; "" when they cancel.
   virtual Text AskSavePicturePath(const Text& /*suggestedName*/) { return {}; }
-  // The window's client area as it shows, at twice the pixel density, as a
-  // PNG file at path; false when it could not be written.
-  virtual bool SaveWindowPicture(const Text& /*path*/) { return false; }
+  // The poem's picture over the window's background, at twice the pixel
+  // density, as a PNG file at path; false when it could not be written.
+  virtual bool SavePoemPicture(const Text& /*path*/, const PoemPicture& /*picture*/) {
+    return false;
+  }
+  // The same picture through the platform's print dialog; false when the
+  // person cancels or nothing was printed.
+  virtual bool PrintPoemPicture(const PoemPicture& /*picture*/) { return false; }
   virtual void ShowCredits(const std::vector<CreditRow>& /*rows*/) {}
+  // The whole source poem of number in the open 出处 dialog (or why there is
+  // none); nothing when the dialog has closed.
+  virtual void ShowSourcePoem(long long /*number*/, const Text& /*text*/) {}
+  // The line under the poem telling there are more pages ("" hides it).
+  virtual void SetPageCue(const Text& /*cue*/) {}
 };
 
 }  // namespace cangtou

@@ -63,6 +63,7 @@ void OnGenerateClicked(WindowServices& services, ProgramState& state,
       services.SetLabelText(label, "");
       services.SetLabelNote(label, {});
     }
+    services.SetPageCue({});
   });
   services.PlayMp3(-1, TypingSoundPath());
 

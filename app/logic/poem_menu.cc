@@ -43,6 +43,8 @@ PoemMenuState PoemMenuNow(const ProgramState& state) {
   menu.canCopy = menu.canSave = true;
   for (std::size_t i = 0; i < poem->lines.size(); ++i)
     if (CreditOf(*poem, i)) menu.canShowCredits = true;
+  for (const RunCredit& run : poem->notes.runs)
+    if (run.credit) menu.canShowCredits = true;
   return menu;
 }
 
@@ -62,10 +64,57 @@ Text SuggestedPictureName(const Text& name) {
   for (std::string_view character : Characters(name)) {
     if (count++ == kMostNameCharacters) break;
     const unsigned char c = static_cast<unsigned char>(character[0]);
-    const bool unfit = character.size() == 1 && (c < 0x20 || c == 0x7F || c == '/' || c == '\\');
+    constexpr std::string_view kUnfit = "/\\:*?\"<>|";
+    const bool unfit = character.size() == 1 &&
+                       (c < 0x20 || c == 0x7F || kUnfit.find(character[0]) != kUnfit.npos);
     safe += unfit ? std::string_view("_") : character;
   }
   return "藏头诗-"_gbk + Text(std::move(safe)) + ".png";
+}
+
+PoemPicture PictureOf(const ShownPoem& poem) {
+  PoemPicture picture{.header = poem.header, .lines = poem.lines, .name = poem.name, .credits = {}};
+  std::vector<Text> named;
+  for (std::size_t i = 0; i < poem.lines.size(); ++i) {
+    const auto credit = CreditOf(poem, i);
+    if (!credit) continue;
+    Text source = credit->poet;
+    if (!credit->title.empty()) source += "《"_gbk + credit->title + "》"_gbk;
+    if (std::find(named.begin(), named.end(), source) != named.end()) continue;
+    if (!named.empty()) picture.credits += "、"_gbk;
+    picture.credits += source;
+    named.push_back(source);
+  }
+  return picture;
+}
+
+std::vector<CreditRow> CreditRowsOf(const ShownPoem& poem) {
+  std::vector<CreditRow> rows;
+  const int count = static_cast<int>(poem.lines.size());
+  for (int line = 1; line <= count; ++line) {
+    const auto run = std::find_if(poem.notes.runs.begin(), poem.notes.runs.end(),
+                                  [&](const RunCredit& r) { return r.first == line; });
+    if (run != poem.notes.runs.end() && std::min(run->last, count) > line) {
+      const int last = std::min(run->last, count);
+      CreditRow row{.line = {}, .credit = run->credit.value_or(LineCredit{}), .label = run->label};
+      for (int k = line; k <= last; ++k) {
+        if (k > line) row.line += "\n";
+        row.line += poem.lines[static_cast<std::size_t>(k - 1)];
+      }
+      // The run's own number where it gives none, from its first line's credit.
+      if (row.credit.poem == 0)
+        if (const auto first = CreditOf(poem, static_cast<std::size_t>(line - 1)))
+          row.credit.poem = first->poem;
+      rows.push_back(std::move(row));
+      line = last;
+      continue;
+    }
+    rows.push_back(
+        {.line = poem.lines[static_cast<std::size_t>(line - 1)],
+         .credit = CreditOf(poem, static_cast<std::size_t>(line - 1)).value_or(LineCredit{}),
+         .label = {}});
+  }
+  return rows;
 }
 
 void OnCopyPoem(WindowServices& services, const ProgramState& state) {
@@ -80,16 +129,19 @@ bool OnSavePicture(WindowServices& services, const ProgramState& state) {
   Text path = services.AskSavePicturePath(SuggestedPictureName(poem->name));
   if (path.empty()) return false;
   if (!EndsWithPng(path)) path += ".png";
-  return services.SaveWindowPicture(path);
+  return services.SavePoemPicture(path, PictureOf(*poem));
+}
+
+bool OnPrintPicture(WindowServices& services, const ProgramState& state) {
+  const std::optional<ShownPoem> poem = state.CurrentPoem();
+  if (!poem || poem->lines.empty()) return false;
+  return services.PrintPoemPicture(PictureOf(*poem));
 }
 
 void OnShowCredits(WindowServices& services, const ProgramState& state) {
   const std::optional<ShownPoem> poem = state.CurrentPoem();
   if (!poem) return;
-  std::vector<CreditRow> rows;
-  for (std::size_t i = 0; i < poem->lines.size(); ++i)
-    rows.push_back({poem->lines[i], CreditOf(*poem, i).value_or(LineCredit{})});
-  services.ShowCredits(rows);
+  services.ShowCredits(CreditRowsOf(*poem));
 }
 
 void OnShowPinyin(WindowServices& services, ProgramState& state, bool shown) {
@@ -98,18 +150,17 @@ void OnShowPinyin(WindowServices& services, ProgramState& state, bool shown) {
   state.SetPinyinShown(shown);
   services.SetLabelNote(Label::k1, HeaderNote(state, state.CurrentHeader()));
   if (const std::optional<ShownPoem> poem = state.CurrentPoem())
-    SendPoemNotes(services, state, *poem);
+    SendPoemNotes(services, state, *poem, state.ShownPage());
 }
-
-void OnPoemAreaClicked(ProgramState& state) { state.FinishTypingNow(); }
 
 LabelNote HeaderNote(const ProgramState& state, const Text& header) {
   return {.whole = header, .credit = {}, .readings = ReadingsFor(state, header)};
 }
 
-void SendPoemNotes(WindowServices& services, const ProgramState& state, const ShownPoem& poem) {
+void SendPoemNotes(WindowServices& services, const ProgramState& state, const ShownPoem& poem,
+                   int page) {
   for (int k = 1; k <= 4; ++k) {
-    const std::size_t i = static_cast<std::size_t>(k - 1);
+    const std::size_t i = static_cast<std::size_t>(page * 4 + k - 1);
     LabelNote note;
     if (i < poem.lines.size()) {
       const std::vector<Text> given =

@@ -1,5 +1,5 @@
-// The worker a press of 生成 starts: fetches the poem and types its first
-// four lines onto 透明标签2..透明标签5, then pauses the typing sound.
+// The worker a press of 生成 starts: fetches the poem and types it onto
+// 透明标签2..透明标签5, four lines a page, then pauses the typing sound.
 #pragma once
 
 #include "app/logic/program_state.h"
@@ -18,7 +18,10 @@ void FetchAndShowPoem(WindowServices& services, ProgramState& state, ProgramStat
 
 // Cuts the lines out of page and, if 透明标签1 shows the current header at
 // that moment, types the first four lines, one after another. Labels without
-// a line keep their text. Then pauses the sound, also when nothing was shown.
+// a line keep their text. A longer poem then waits, the sound paused, for the
+// person to turn to its next page (ProgramState::WaitForPageTurn), which is
+// typed the same way with the sound playing. Then pauses the sound, also
+// when nothing was shown.
 // A worker whose ticket is no longer the newest (a later press began) stops
 // before its next step and leaves the sound alone, so it never types into a
 // newer press's labels nor silences its sound. The poem, with the credits and

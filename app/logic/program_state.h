@@ -4,6 +4,7 @@
 // the window services) must outlive every worker.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,8 +23,22 @@ namespace cangtou {
 struct ShownPoem {
   Text name;                // as the worker read it
   Text header;              // the header it was typed under
-  std::vector<Text> lines;  // the display lines typed, at most four
+  std::vector<Text> lines;  // every display line, at most kMostPoemLines
   PoemNotes notes;
+};
+
+// A runaway page cannot make a poem of thousands of pages.
+inline constexpr std::size_t kMostPoemLines = 64;
+
+// What a request to turn the poem's page comes to.
+struct PageTurn {
+  enum class Kind {
+    kNone,   // nothing to turn to (one page, typing under way, the edge)
+    kWhole,  // a page already typed: shown whole at once
+    kTyped,  // the next page: the waiting worker types it
+  };
+  Kind kind = Kind::kNone;
+  int page = 0;  // 0-based
 };
 
 class ProgramState {
@@ -63,6 +78,26 @@ class ProgramState {
   void FinishTypingNow();
   bool FinishingNow(Ticket ticket) const;
 
+  // Paging a poem longer than four lines. Typing is under way from a press
+  // until its worker has typed a page (PageTyped) or ended (TypingEnded);
+  // while it is, no page turns. A worker that has typed a page and has more
+  // waits in WaitForPageTurn until the person turns to the next page (true:
+  // it types that page) or a newer press begins (false).
+  bool Typing() const;
+  int ShownPage() const;
+  void PageTyped(Ticket ticket, int page);
+  void TypingEnded(Ticket ticket);
+  bool WaitForPageTurn(Ticket ticket);
+  bool AwaitingPageTurn() const;  // a worker is waiting in WaitForPageTurn
+  // Turns by delta pages (wrap: past the last page comes the first); show
+  // runs under the lock for a kWhole turn, with the page to show, so a press
+  // beginning meanwhile cannot be overwritten by it.
+  PageTurn TurnPage(int delta, int pageCount, bool wrap,
+                    const std::function<void(int page)>& show = {});
+  // Makes poem the shown poem, whole and typed, as a press of its own (its
+  // labels written by alongside under the same lock); the ticket it took.
+  Ticket ShowWholePoem(ShownPoem poem, int pageCount, const std::function<void()>& alongside = {});
+
   // Kept only while ticket is the newest; true when kept.
   bool SetShownPoem(Ticket ticket, ShownPoem poem);
   std::optional<ShownPoem> CurrentPoem() const;
@@ -86,6 +121,12 @@ class ProgramState {
   Ticket pressTicket_ = 0;  // the ticket BeginPress gave the press under way
   bool finishNow_ = false;
   std::optional<ShownPoem> shownPoem_;
+  bool typing_ = false;
+  int page_ = 0;
+  int typedPages_ = 0;
+  bool waitingForTurn_ = false;
+  bool turnGiven_ = false;
+  std::condition_variable turnChanged_;
 };
 
 }  // namespace cangtou

@@ -15,7 +15,9 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyleOption>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include "app/qt/accessible_combo.h"
@@ -111,6 +113,7 @@ MainWindow::MainWindow(QWidget* parent)
   button_->setAutoDefault(false);
   // Enter in the name field presses 生成.
   connect(edit_, &QLineEdit::returnPressed, button_, &QPushButton::click);
+  connect(edit_, &QLineEdit::textChanged, this, &MainWindow::FitEditToText);
 
   labels_ = {MakeLabel(this, "透明标签1", 232), MakeLabel(this, "透明标签2", 284),
              MakeLabel(this, "透明标签3", 336), MakeLabel(this, "透明标签4", 388),
@@ -144,6 +147,17 @@ MainWindow::MainWindow(QWidget* parent)
   poemMenu_->addSeparator();
   pinyinAction_ = poemMenu_->addAction(QStringLiteral("显示拼音"));
   pinyinAction_->setCheckable(true);
+  poemMenu_->addSeparator();
+  printAction_ = poemMenu_->addAction(QStringLiteral("打印…"));
+  historyMenu_ = poemMenu_->addMenu(QStringLiteral("历史"));
+  muteAction_ = poemMenu_->addAction(QStringLiteral("静音"));
+  muteAction_->setCheckable(true);
+  optionsAction_ = poemMenu_->addAction(QStringLiteral("选项…"));
+  // Shown once the program binds them.
+  for (QAction* a : {historyMenu_->menuAction(), muteAction_, optionsAction_}) a->setVisible(false);
+  poemMenu_->addSeparator();
+  // What a click on the poem does, where a person looks for what they can do.
+  poemMenu_->addAction(QStringLiteral("提示：单击诗句立即显示全文，多页时翻页"))->setEnabled(false);
   connect(poemMenu_, &QMenu::aboutToShow, this, &MainWindow::aboutToShowPoemMenu);
   // The menu key on the controls without a menu of their own (the combo box,
   // focused at start, would swallow it) opens the poem's; the edit box keeps
@@ -151,6 +165,21 @@ MainWindow::MainWindow(QWidget* parent)
   for (QWidget* control : {static_cast<QWidget*>(button_), static_cast<QWidget*>(check_),
                            static_cast<QWidget*>(combo_)})
     control->installEventFilter(this);
+
+  pageCue_ = Place<QLabel>(this, "翻页提示", 8, 508, 580, 20);
+  pageCue_->setAlignment(Qt::AlignCenter);
+  pageCue_->setFont(smallFont);
+  pageCue_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  QPalette cuePalette = pageCue_->palette();
+  cuePalette.setColor(QPalette::WindowText, QColor(kLabelTextColour));
+  pageCue_->setPalette(cuePalette);
+  pageCue_->hide();
+  // The page keys turn the poem's pages from whichever control has the focus.
+  for (auto [key, delta] : {std::pair{Qt::Key_PageDown, 1}, std::pair{Qt::Key_PageUp, -1}}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, this,
+            [this, d = delta] { emit pageTurnRequested(d); });
+  }
 
   setTabOrder(edit_, button_);
   setTabOrder(button_, check_);
@@ -224,6 +253,37 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
     return;
   }
   QWidget::mousePressEvent(event);
+}
+
+void MainWindow::wheelEvent(QWheelEvent* event) {
+  if (!PoemArea().contains(event->position().toPoint())) {
+    QWidget::wheelEvent(event);
+    return;
+  }
+  // One page per notch (120 eighths of a degree); fine-grained wheels add up.
+  wheelAngle_ += event->angleDelta().y();
+  while (wheelAngle_ >= 120) {
+    wheelAngle_ -= 120;
+    emit pageTurnRequested(-1);
+  }
+  while (wheelAngle_ <= -120) {
+    wheelAngle_ += 120;
+    emit pageTurnRequested(1);
+  }
+  event->accept();
+}
+
+void MainWindow::SetPageCue(const QString& cue) {
+  pageCue_->setText(cue);
+  pageCue_->setVisible(!cue.isEmpty());
+}
+
+void MainWindow::FitEditToText() {
+  constexpr int kNarrowest = 80, kWidest = 300, kRight = 320;
+  const int wanted = edit_->fontMetrics().horizontalAdvance(edit_->text()) + 12;
+  const int width = std::clamp(wanted, kNarrowest, kWidest);
+  if (width != edit_->width())
+    edit_->setGeometry(kRight - width, edit_->y(), width, edit_->height());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -51,6 +51,13 @@ class MainWindow : public QWidget {
   QAction* saveAction() const { return saveAction_; }        // 保存为图片…
   QAction* creditsAction() const { return creditsAction_; }  // 出处
   QAction* pinyinAction() const { return pinyinAction_; }    // 显示拼音, a check item
+  QAction* printAction() const { return printAction_; }      // 打印…
+  QAction* muteAction() const { return muteAction_; }        // 静音, a check item
+  QAction* optionsAction() const { return optionsAction_; }  // 选项…
+  QMenu* historyMenu() const { return historyMenu_; }        // 历史, filled when it opens
+  // The line under the poem telling there are more pages; hidden when "".
+  QLabel* pageCue() const { return pageCue_; }
+  void SetPageCue(const QString& cue);
 
   // A null image leaves the plain window colour; otherwise the image is drawn
   // at its natural size from the top left corner and repeated right and down.
@@ -68,6 +75,8 @@ class MainWindow : public QWidget {
   void aboutToShowPoemMenu();
   // A left click on the poem area.
   void poemAreaClicked();
+  // The wheel over the poem area or a page key: pages on (1) or back (-1).
+  void pageTurnRequested(int delta);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -77,9 +86,13 @@ class MainWindow : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void FitOuterSize();
+  // A name longer than the box widens it to the left, up to 300 pixels, so a name of sixteen
+  // characters shows whole.
+  void FitEditToText();
 
   QLineEdit* edit_;
   QPushButton* button_;
@@ -91,6 +104,12 @@ class MainWindow : public QWidget {
   QAction* saveAction_;
   QAction* creditsAction_;
   QAction* pinyinAction_;
+  QAction* printAction_;
+  QAction* muteAction_;
+  QAction* optionsAction_;
+  QMenu* historyMenu_;
+  QLabel* pageCue_;
+  int wheelAngle_ = 0;  // a wheel's eighths of a degree not yet turned into pages
   QImage background_;
   std::unique_ptr<QStyle> style_;  // the edit box's and the combo box's look
   QMargins fittedFrame_;

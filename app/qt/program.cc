@@ -15,6 +15,8 @@
 #include "app/logic/background_chooser.h"
 #include "app/logic/generate_command.h"
 #include "app/logic/poem_menu.h"
+#include "app/logic/poem_pages.h"
+#include "app/logic/source_poem.h"
 #include "app/logic/window_created.h"
 #include "app/qt/conversions.h"
 #include "text/codec.h"
@@ -47,7 +49,8 @@ Program::Program(ProgramOptions options, std::future<QImage> background)
     services_ = std::make_unique<QtWindowServices>(
         *window_, sound_,
         QtServicesOptions{.sleepMilliseconds = options_.stepMilliseconds,
-                          .askSavePath = options_.askSavePath});
+                          .askSavePath = options_.askSavePath,
+                          .print = options_.print});
   } catch (const std::exception&) {
     RuntimeErrorStop(0, "载入启动窗口失败"_gbk);
   }
@@ -74,6 +77,7 @@ void Program::BindPoemArea() {
     const PoemMenuState menu = PoemMenuNow(state_);
     window_->copyAction()->setEnabled(menu.canCopy);
     window_->saveAction()->setEnabled(menu.canSave);
+    window_->printAction()->setEnabled(menu.canSave);
     window_->creditsAction()->setEnabled(menu.canShowCredits);
     window_->pinyinAction()->setChecked(menu.pinyinShown);
   });
@@ -81,11 +85,17 @@ void Program::BindPoemArea() {
                    [this] { OnCopyPoem(*services_, state_); });
   QObject::connect(w.saveAction(), &QAction::triggered, &w,
                    [this] { OnSavePicture(*services_, state_); });
+  QObject::connect(w.printAction(), &QAction::triggered, &w,
+                   [this] { OnPrintPicture(*services_, state_); });
   QObject::connect(w.creditsAction(), &QAction::triggered, &w,
                    [this] { OnShowCredits(*services_, state_); });
   QObject::connect(w.pinyinAction(), &QAction::toggled, &w,
                    [this](bool on) { OnShowPinyin(*services_, state_, on); });
-  QObject::connect(&w, &MainWindow::poemAreaClicked, &w, [this] { OnPoemAreaClicked(state_); });
+  QObject::connect(&w, &MainWindow::poemAreaClicked, &w,
+                   [this] { OnPoemAreaClicked(*services_, state_); });
+  services_->SetSourceAsked([this](long long poem) { OnShowSourcePoem(*services_, state_, poem); });
+  QObject::connect(&w, &MainWindow::pageTurnRequested, &w,
+                   [this](int delta) { OnTurnPage(*services_, state_, delta); });
 }
 
 void Program::ExitCleanUp() { state_.SetCurrentHeader({}); }

@@ -21,6 +21,8 @@ struct ProgramOptions {
   std::optional<int> stepMilliseconds;  // every sleep this long instead (tests)
   // Asked instead of the file dialog where to save a picture (tests).
   std::function<QString(const QString& suggestedPath)> askSavePath;
+  // Called instead of the print dialog with the page to print (tests).
+  std::function<bool(const QImage& page)> print;
 };
 
 // The poem service named by the environment variable CANGTOU_POEM_HOST, or

@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "app/qt/credits_dialog.h"
+#include "app/qt/poem_picture.h"
+#include "app/qt/print_picture.h"
 #include "text/codec.h"
 
 namespace cangtou {
@@ -244,15 +246,36 @@ QImage QtWindowServices::WindowPicture() const {
   return picture;
 }
 
-bool QtWindowServices::SaveWindowPicture(const Text& path) {
+QImage QtWindowServices::PoemPictureImage(const PoemPicture& picture) const {
+  return PaintPoemPicture(picture, window_.background(), window_.label(Label::k2)->font());
+}
+
+bool QtWindowServices::SavePoemPicture(const Text& path, const PoemPicture& picture) {
   if (!OnUiThread()) return false;
-  return WindowPicture().save(ToQString(path), "PNG");
+  return PoemPictureImage(picture).save(ToQString(path), "PNG");
+}
+
+bool QtWindowServices::PrintPoemPicture(const PoemPicture& picture) {
+  if (!OnUiThread()) return false;
+  const QImage page = PoemPictureImage(picture);
+  if (options_.print) return options_.print(page);
+  return PrintPicture(&window_, page);
+}
+
+void QtWindowServices::ShowSourcePoem(long long /*number*/, const Text& text) {
+  OnUi([this, text] {
+    if (credits_) ShowSourceText(credits_, ToQString(text));
+  });
+}
+
+void QtWindowServices::SetPageCue(const Text& cue) {
+  OnUi([this, cue] { window_.SetPageCue(ToQString(cue)); });
 }
 
 void QtWindowServices::ShowCredits(const std::vector<CreditRow>& rows) {
   OnUi([this, rows] {
     if (credits_) credits_->close();
-    credits_ = MakeCreditsDialog(&window_, rows);
+    credits_ = MakeCreditsDialog(&window_, rows, sourceAsked_);
     credits_->show();
   });
 }

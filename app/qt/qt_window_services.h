@@ -29,6 +29,8 @@ struct QtServicesOptions {
   // When given, asked instead of the platform's file dialog where to save a
   // picture (tests); gets the suggested path, returns the chosen one or "".
   std::function<QString(const QString& suggestedPath)> askSavePath;
+  // When given, called instead of the print dialog with the page to print (tests).
+  std::function<bool(const QImage& page)> print;
 };
 
 class QtWindowServices final : public WindowServices {
@@ -56,13 +58,22 @@ class QtWindowServices final : public WindowServices {
   void SetLabelNote(Label label, const LabelNote& note) override;
   void SetClipboardText(const Text& text) override;
   Text AskSavePicturePath(const Text& suggestedName) override;
-  bool SaveWindowPicture(const Text& path) override;
+  bool SavePoemPicture(const Text& path, const PoemPicture& picture) override;
+  bool PrintPoemPicture(const PoemPicture& picture) override;
   void ShowCredits(const std::vector<CreditRow>& rows) override;
+  void SetPageCue(const Text& cue) override;
+  void ShowSourcePoem(long long number, const Text& text) override;
+  // What the 出处 dialog's 全诗 buttons call (the program binds it).
+  void SetSourceAsked(std::function<void(long long poem)> asked) {
+    sourceAsked_ = std::move(asked);
+  }
 
   // The 出处 dialog last shown, while it is open.
   QDialog* creditsDialog() const { return credits_; }
   // The window's client area at twice its pixel density.
   QImage WindowPicture() const;
+  // The poem's picture as 保存为图片… writes it.
+  QImage PoemPictureImage(const PoemPicture& picture) const;
 
   // Threads started here that have not finished yet (tests wait for 0).
   int RunningThreads() const { return running_.load(); }
@@ -87,6 +98,7 @@ class QtWindowServices final : public WindowServices {
 
   std::atomic<int> running_{0};
   QPointer<QDialog> credits_;
+  std::function<void(long long poem)> sourceAsked_;
 };
 
 }  // namespace cangtou

@@ -283,13 +283,16 @@ TEST(MainWindow, ThePoemAreaHasAContextMenuByRightClickOrTheMenuKey) {
   }
 }
 
-TEST(MainWindow, TheMenuHoldsItsFourItemsPinyinAsACheckItem) {
+TEST(MainWindow, TheMenuHoldsItsItemsPinyinAsACheckItemAndTheClickHint) {
   MainWindow window;
   QStringList texts;
   for (QAction* a : window.poemMenu()->actions())
-    if (!a->isSeparator()) texts << a->text();
+    if (!a->isSeparator() && a->isVisible()) texts << a->text();
   EXPECT_EQ(texts, (QStringList{QStringLiteral("复制诗句"), QStringLiteral("保存为图片…"),
-                                QStringLiteral("出处"), QStringLiteral("显示拼音")}));
+                                QStringLiteral("出处"), QStringLiteral("显示拼音"),
+                                QStringLiteral("打印…"),
+                                QStringLiteral("提示：单击诗句立即显示全文，多页时翻页")}));
+  EXPECT_FALSE(window.poemMenu()->actions().back()->isEnabled());  // a hint, not an action
   EXPECT_TRUE(window.pinyinAction()->isCheckable());
   EXPECT_FALSE(window.pinyinAction()->isChecked());
 }

@@ -38,7 +38,6 @@ testing::LoopbackServer& PoemService() {
     auto* s = new testing::LoopbackServer();
     std::string element;
     for (const char* line : kPoemLines) element += line;
-    element += "<br/>五更鸡鸣天下白。";  // a fifth line is never shown
     s->SetResponse(200, Utf8ToGbk("<html><body><ul><li><div class='commetcontentNew'>" + element +
                                   "</div></li></ul></body></html>")
                             .str());
@@ -185,6 +184,33 @@ testing::LoopbackServer& NotedService() {
   return *server;
 }
 
+// Pixels of rect (window coordinates) in the labels' blue on a picture at
+// twice the density.
+int InkIn(const QImage& picture, const QRect& rect) {
+  int ink = 0;
+  for (int y = 2 * rect.top(); y < 2 * (rect.bottom() + 1); ++y)
+    for (int x = 2 * rect.left(); x < 2 * (rect.right() + 1); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      ink += std::abs(c.red() - 65) + std::abs(c.green() - 84) + std::abs(c.blue() - 254) < 30;
+    }
+  return ink;
+}
+
+// Pixels of rect on a picture at twice the density that stand clearly apart
+// from the background tile beneath them.
+int DifferentFromBackground(const QImage& picture, const QImage& tile, const QRect& rect) {
+  int different = 0;
+  for (int y = rect.top() + 1; y < rect.bottom(); ++y)
+    for (int x = rect.left() + 1; x < rect.right(); ++x) {
+      const QColor a = picture.pixelColor(2 * x, 2 * y);
+      const QColor b = tile.pixelColor(x % tile.width(), y % tile.height());
+      different += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                       std::abs(a.blue() - b.blue()) >
+                   60;
+    }
+  return different;
+}
+
 class ProgramMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -241,15 +267,17 @@ TEST_F(ProgramMenuTest, CopySaveAndCreditsWaitForAPoemThenActOnIt) {
   EXPECT_TRUE(suggestedPath.endsWith(QStringLiteral("/藏头诗-看行.png")));
   const QImage saved(folder.filePath(QStringLiteral("诗.png")));
   ASSERT_FALSE(saved.isNull());  // written, and it decodes
-  EXPECT_EQ(saved.size(), window().size() * 2);
-  // The poem is on it, in the labels' colour.
-  int ink = 0;
-  for (int y = 2 * 284; y < 2 * 348; ++y)
-    for (int x = 2 * 8; x < 2 * 588; ++x) {
-      const QColor c = saved.pixelColor(x, y);
-      ink += std::abs(c.red() - 65) + std::abs(c.green() - 84) + std::abs(c.blue() - 254) < 30;
-    }
-  EXPECT_GT(ink, 500);
+  EXPECT_EQ(saved.size(), QSize(600, 816) * 2);
+  // The poem is on it, in the labels' colour, and no control is: where the
+  // name field, 生成, the drop-down and the check box stand in the window the
+  // picture shows the background alone.
+  EXPECT_GT(InkIn(saved, QRect(8, 284, 580, 64)), 500);
+  for (QWidget* control :
+       {static_cast<QWidget*>(window().edit()), static_cast<QWidget*>(window().button()),
+        static_cast<QWidget*>(window().combo()), static_cast<QWidget*>(window().check())}) {
+    SCOPED_TRACE(control->objectName().toStdString());
+    EXPECT_EQ(DifferentFromBackground(saved, window().background(), control->geometry()), 0);
+  }
 
   window().creditsAction()->trigger();
   QDialog* dialog = program->services().creditsDialog();
@@ -304,6 +332,69 @@ TEST_F(ProgramMenuTest, PinyinGoesAboveEveryCharacterTheServicesReadingFirst) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(line1->readings().isEmpty());
   EXPECT_EQ(line1->grab().toImage(), plain);
+}
+
+const char* const kLongLines[] = {"新月如钩挂柳梢，", "年年花发满城郊。", "快哉风起千帆动，",
+                                  "乐在山林意自豪。", "万里长江东去也，", "事如春梦了无痕。",
+                                  "如今直上银河去，", "意气风发一声高。"};
+
+testing::LoopbackServer& LongPoemService() {
+  static testing::LoopbackServer* server = [] {
+    auto* s = new testing::LoopbackServer();
+    std::string page = "<html><body><ul><li><div class='commetcontentNew'>";
+    for (const char* line : kLongLines) page += line;
+    page += "</div></li></ul></body></html>";
+    s->SetResponse(200, Utf8ToGbk(page).str());
+    return s;
+  }();
+  return *server;
+}
+
+// An eight-character name: its whole poem, four lines a page, turned by a
+// click, and copied and saved whole.
+TEST(Program, ALongNameGetsItsWholePoemPageByPage) {
+  QTemporaryDir folder;
+  Program program({.poemServiceHost = LongPoemService().Host(),
+                   .stepMilliseconds = 1,
+                   .askSavePath = [&](const QString&) { return folder.filePath("长.png"); }});
+  MainWindow& window = program.window();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const int narrow = window.edit()->width();
+  window.edit()->setText(QStringLiteral("新年快乐万事如意"));
+  // The name field widens to show the whole name; a short one keeps today's width.
+  EXPECT_GT(window.edit()->width(),
+            window.edit()->fontMetrics().horizontalAdvance(window.edit()->text()));
+  QTest::keyClick(window.edit(), Qt::Key_Return);
+  ASSERT_TRUE(
+      WaitFor([&] { return Shown(program, Label::k5) == QString::fromUtf8(kLongLines[3]); }));
+  ASSERT_TRUE(WaitFor([&] { return program.state().AwaitingPageTurn(); }));
+  EXPECT_TRUE(window.pageCue()->isVisible());
+  EXPECT_TRUE(window.pageCue()->text().startsWith(QStringLiteral("第1/2页")));
+
+  QTest::mouseClick(window.label(Label::k3), Qt::LeftButton, {}, QPoint(100, 30));
+  ASSERT_TRUE(
+      WaitFor([&] { return Shown(program, Label::k5) == QString::fromUtf8(kLongLines[7]); }));
+  WaitForWorkers(program);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(Shown(program, static_cast<Label>(k + 2)), QString::fromUtf8(kLongLines[4 + k]));
+  EXPECT_TRUE(window.pageCue()->text().startsWith(QStringLiteral("第2/2页")));
+  // Page Up goes back; the whole first page shows at once.
+  QTest::keyClick(window.edit(), Qt::Key_PageUp);
+  EXPECT_EQ(Shown(program, Label::k2), QString::fromUtf8(kLongLines[0]));
+
+  window.copyAction()->trigger();
+  QString expected = QStringLiteral("姓名：新年快乐万事如意\n");
+  for (const char* line : kLongLines) expected += QString::fromUtf8(line) + "\n";
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+
+  window.saveAction()->trigger();
+  const QImage saved(folder.filePath("长.png"));
+  ASSERT_FALSE(saved.isNull());
+  for (int k = 0; k < 8; ++k) EXPECT_GT(InkIn(saved, QRect(8, 284 + 52 * k, 580, 64)), 300) << k;
+
+  window.edit()->setText(QStringLiteral("张三"));
+  EXPECT_EQ(window.edit()->width(), narrow);
 }
 
 // A click on the poem while it types: the rest appears at once. The steps

@@ -149,10 +149,38 @@ Text FakeServices::AskSavePicturePath(const Text& suggestedName) {
   return saveAnswer_;
 }
 
-bool FakeServices::SaveWindowPicture(const Text& path) {
+bool FakeServices::SavePoemPicture(const Text& path, const PoemPicture& picture) {
   std::lock_guard lock(mutex_);
   Record("save " + GbkToUtf8String(path));
+  picture_ = picture;
   return saveWrites_;
+}
+
+bool FakeServices::PrintPoemPicture(const PoemPicture& picture) {
+  std::lock_guard lock(mutex_);
+  Record("print");
+  picture_ = picture;
+  return true;
+}
+
+void FakeServices::SetPageCue(const Text& cue) {
+  std::lock_guard lock(mutex_);
+  cue_ = cue;
+}
+
+void FakeServices::ShowSourcePoem(long long number, const Text& text) {
+  std::lock_guard lock(mutex_);
+  Record("source " + std::to_string(number) + " " + GbkToUtf8String(text));
+}
+
+PoemPicture FakeServices::Picture() const {
+  std::lock_guard lock(mutex_);
+  return picture_;
+}
+
+std::string FakeServices::Cue() const {
+  std::lock_guard lock(mutex_);
+  return GbkToUtf8String(cue_);
 }
 
 void FakeServices::ShowCredits(const std::vector<CreditRow>& rows) {

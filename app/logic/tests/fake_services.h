@@ -51,8 +51,12 @@ class FakeServices : public WindowServices {
   void SetLabelNote(Label label, const LabelNote& note) override;
   void SetClipboardText(const Text& text) override;
   Text AskSavePicturePath(const Text& suggestedName) override;
-  bool SaveWindowPicture(const Text& path) override;
+  bool SavePoemPicture(const Text& path, const PoemPicture& picture) override;
+  bool PrintPoemPicture(const PoemPicture& picture) override;
   void ShowCredits(const std::vector<CreditRow>& rows) override;
+  void SetPageCue(const Text& cue) override;  // kept apart from the log (Cue)
+  // Logged as "source <number> <text>".
+  void ShowSourcePoem(long long number, const Text& text) override;
 
   // Set-up by the test.
   // What the save dialog answers ("" as if cancelled) and whether saving works.
@@ -82,6 +86,8 @@ class FakeServices : public WindowServices {
   LabelNote Note(Label label) const;  // the last one set
   Text Clipboard() const;
   std::vector<CreditRow> CreditRows() const;  // of the last dialog
+  PoemPicture Picture() const;                // the last one saved or printed
+  std::string Cue() const;                    // in UTF-8
 
  private:
   void Record(std::string entry);
@@ -103,6 +109,8 @@ class FakeServices : public WindowServices {
   Text saveAnswer_;
   bool saveWrites_ = true;
   std::vector<CreditRow> creditRows_;
+  PoemPicture picture_;
+  Text cue_;
   Log log_;
   int processEventsCalls_ = 0;
   int sleepCalls_ = 0;

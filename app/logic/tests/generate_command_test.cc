@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/logic/poem_menu.h"
+#include "app/logic/poem_pages.h"
 #include "app/logic/tests/fake_services.h"
 #include "text/codec.h"
 #include "text/environment.h"
@@ -126,7 +127,7 @@ TEST(DrawScore, DrawsEveryScoreFromNinetyToAHundredAndNothingElse) {
 // A click on the poem while the header types: the rest of it at once.
 TEST_F(GenerateCommandTest, AClickDuringTheHeaderShowsTheRestAtOnce) {
   services.OnProcessEvents([&](int call) {
-    if (call == 2) OnPoemAreaClicked(state);
+    if (call == 2) OnPoemAreaClicked(services, state);
   });
   Press("张三");
   EXPECT_EQ(services.LabelWrites(Label::k1),

@@ -78,6 +78,15 @@ TEST(SuggestedPictureName, TheNameMadeSafeForAFileName) {
       {"", "藏头诗-.png"},
       {"../a/b", "藏头诗-.._a_b.png"},
       {"a\\b\tc", "藏头诗-a_b_c.png"},
+      // What a file dialog or another system would read otherwise: a quote
+      // ends a name, a colon names a stream, * ? < > | are not allowed.
+      {"张\"三", "藏头诗-张_三.png"},
+      {"张\".bashrc", "藏头诗-张_.bashrc.png"},
+      {".hidden", "藏头诗-.hidden.png"},  // the prefix keeps it visible
+      {"../张/三\\:*?\"<>|", "藏头诗-.._张_三________.png"},
+      {"a\x7f\x01"
+       "b",
+       "藏头诗-a__b.png"},
       // 乗 ends in the byte of "\\" in GBK: it stays whole.
       {"乗", "藏头诗-乗.png"},
       {"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五",
@@ -113,6 +122,56 @@ TEST_F(PoemMenuTest, SavesWhereThePersonChoosesWithPngAdded) {
     EXPECT_EQ(OnSavePicture(services, state), c.saved);
     EXPECT_EQ(services.CallLog(), c.log);
   }
+}
+
+TEST_F(PoemMenuTest, SavesAndPrintsThePoemItselfWithEveryLineAndItsSources) {
+  ShownPoem poem = TwoLines();
+  for (const char* line : {"万里长风送秋雁，", "事如春梦了无痕。", "如今直上银河去，"})
+    poem.lines.push_back(Utf8ToGbk(line));
+  poem.notes.credits.resize(5);
+  poem.notes.credits[3] = LineCredit{"苏轼"_gbk, "宋"_gbk, "正月二十日"_gbk, false};
+  poem.notes.credits[4] = LineCredit{"李白"_gbk, "唐"_gbk, "静夜思"_gbk, true};  // named once
+  Show(poem);
+  services.SetSaveAnswer("/tmp/诗.png"_gbk);
+  ASSERT_TRUE(OnSavePicture(services, state));
+  const PoemPicture saved = services.Picture();
+  EXPECT_EQ(saved.header, "姓名：张三"_gbk);
+  EXPECT_EQ(saved.lines, poem.lines);  // all five, not the page on screen
+  EXPECT_EQ(saved.name, "张三"_gbk);
+  EXPECT_EQ(GbkToUtf8String(saved.credits), "李白《静夜思》、苏轼《正月二十日》");
+
+  services.ClearLog();
+  EXPECT_TRUE(OnPrintPicture(services, state));
+  EXPECT_EQ(services.CallLog(), FakeServices::Log{"print"});
+  EXPECT_EQ(services.Picture().lines.size(), 5u);
+}
+
+TEST(CreditRowsOf, ARunOfLinesFromOnePoemIsOneRow) {
+  ShownPoem poem{.name = "一二三四五"_gbk, .header = {}, .lines = {}, .notes = {}};
+  for (const char* line : {"一甲，", "二乙。", "三丙，", "四丁。", "五戊。"})
+    poem.lines.push_back(Utf8ToGbk(line));
+  poem.notes.credits = {LineCredit{"李白"_gbk, "唐"_gbk, "甲"_gbk, false, 11},
+                        LineCredit{"王维"_gbk, "唐"_gbk, "乙"_gbk, false, 22},
+                        LineCredit{"王维"_gbk, "唐"_gbk, "乙"_gbk, false, 22},
+                        LineCredit{"王维"_gbk, "唐"_gbk, "乙"_gbk, false, 22}};
+  poem.notes.runs = {
+      {.first = 2,
+       .last = 4,
+       .label = "二至四句"_gbk,
+       .credit = LineCredit{"王维"_gbk, "唐"_gbk, "送元二使安西"_gbk, false}},
+      {.first = 5, .last = 9, .label = "五至九句"_gbk, .credit = std::nullopt}};  // past the end
+  const std::vector<CreditRow> rows = CreditRowsOf(poem);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].line, "一甲，"_gbk);
+  EXPECT_EQ(rows[0].credit.poem, 11);
+  EXPECT_TRUE(rows[0].label.empty());
+  EXPECT_EQ(GbkToUtf8String(rows[1].line), "二乙。\n三丙，\n四丁。");
+  EXPECT_EQ(rows[1].label, "二至四句"_gbk);
+  EXPECT_EQ(rows[1].credit.title, "送元二使安西"_gbk);
+  EXPECT_EQ(rows[1].credit.poem, 22);  // the number of its first line
+  // A run that names one line only (cut at the poem's end) is that line's row.
+  EXPECT_EQ(rows[2].line, "五戊。"_gbk);
+  EXPECT_TRUE(rows[2].label.empty());
 }
 
 TEST_F(PoemMenuTest, TheCreditsDialogListsEveryLine) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "app/logic/generate_command.h"
 #include "app/logic/poem_menu.h"
+#include "app/logic/poem_pages.h"
 #include "app/logic/tests/fake_services.h"
 #include "testsupport/loopback_server.h"
 #include "testsupport/server_environment.h"
@@ -63,7 +65,7 @@ class ShowPoemPageTest : public ::testing::Test {
     for (Label label : {Label::k2, Label::k3, Label::k4, Label::k5}) {
       services.SetLabelText(label, "kept");
     }
-    ticket = state.NewTicket();
+    ticket = state.BeginPress();
     services.ClearLog();
   }
 
@@ -73,9 +75,7 @@ class ShowPoemPageTest : public ::testing::Test {
 };
 
 TEST_F(ShowPoemPageTest, TypesTheFirstFourLinesInOrderThenPauses) {
-  std::vector<std::string> fiveLines = kPoem;
-  fiveLines.push_back("不会显示。");
-  ShowPoemPage(services, state, ticket, Text(PoemPage(fiveLines)));
+  ShowPoemPage(services, state, ticket, Text(PoemPage(kPoem)));
 
   EXPECT_EQ(PoemLabels(services), kPoem);
   EXPECT_EQ(services.LabelWrites(Label::k2),
@@ -89,6 +89,95 @@ TEST_F(ShowPoemPageTest, TypesTheFirstFourLinesInOrderThenPauses) {
   EXPECT_LT(line1Done, line2Start);
   EXPECT_EQ(log.back(), "pause");
   EXPECT_EQ(CountOf(log, "pause"), 1);
+}
+
+// The lines of an eight-character name's poem and one more.
+std::vector<std::string> NineLines() {
+  const char* heads[] = {"新", "年", "快", "乐", "万", "事", "如", "意", "好"};
+  std::vector<std::string> lines;
+  for (int i = 0; i < 9; ++i)
+    lines.push_back(std::string(heads[i]) + "字成行" + (i % 2 ? "。" : "，"));
+  return lines;
+}
+
+// Waits for the worker to rest at the end of a page (a safety bound only).
+bool AwaitTurnWaiting(const ProgramState& state) {
+  for (int i = 0; i < 200000 && !state.AwaitingPageTurn(); ++i) std::this_thread::yield();
+  return state.AwaitingPageTurn();
+}
+
+std::vector<std::string> Slice(const std::vector<std::string>& lines, std::size_t from) {
+  std::vector<std::string> out;
+  for (std::size_t i = from; i < from + 4; ++i) out.push_back(i < lines.size() ? lines[i] : "");
+  return out;
+}
+
+TEST_F(ShowPoemPageTest, ALongPoemIsTypedFourLinesAPageAndTheReaderTurnsThePages) {
+  const std::vector<std::string> lines = NineLines();
+  std::thread worker([&] { ShowPoemPage(services, state, ticket, Text(PoemPage(lines))); });
+
+  ASSERT_TRUE(AwaitTurnWaiting(state));
+  EXPECT_EQ(PoemLabels(services), Slice(lines, 0));
+  EXPECT_EQ(services.Cue(), "第1/3页 · 单击、滚轮或翻页键翻页");
+  EXPECT_EQ(services.CallLog().back(), "pause");  // silent while it waits
+  // The whole poem is known at once: copy, save and credits carry all nine.
+  ASSERT_TRUE(state.CurrentPoem());
+  EXPECT_EQ(state.CurrentPoem()->lines.size(), 9u);
+  // Back from the first page: nothing.
+  OnTurnPage(services, state, -1);
+  EXPECT_EQ(state.ShownPage(), 0);
+
+  services.ClearLog();
+  OnPoemAreaClicked(services, state);  // the next page is typed, with the sound
+  ASSERT_TRUE(AwaitTurnWaiting(state));
+  EXPECT_EQ(PoemLabels(services), Slice(lines, 4));
+  EXPECT_EQ(services.Cue(), "第2/3页 · 单击、滚轮或翻页键翻页");
+  const FakeServices::Log log = services.CallLog();
+  EXPECT_EQ(CountOf(log, "play -1 " + GbkToUtf8String(TypingSoundPath())), 1);
+  EXPECT_NE(std::find(log.begin(), log.end(), "label2=万|"), log.end());  // typed, not pasted
+
+  OnTurnPage(services, state, 1);  // the wheel or a page key pages on as well
+  worker.join();                   // the last page ends the worker
+  EXPECT_EQ(PoemLabels(services), Slice(lines, 8));
+  EXPECT_EQ(services.CallLog().back(), "pause");
+
+  // All typed: pages now turn whole; a click after the last comes to the first.
+  services.ClearLog();
+  OnPoemAreaClicked(services, state);
+  EXPECT_EQ(state.ShownPage(), 0);
+  EXPECT_EQ(PoemLabels(services), Slice(lines, 0));
+  EXPECT_EQ(services.Note(Label::k2).whole, Utf8ToGbk(lines[0]));
+  OnTurnPage(services, state, 5);  // the wheel stops at the last page
+  EXPECT_EQ(state.ShownPage(), 2);
+  EXPECT_EQ(services.Cue(), "第3/3页 · 单击、滚轮或翻页键翻页");
+  EXPECT_EQ(CountOf(services.CallLog(), "pause"), 0);
+}
+
+TEST_F(ShowPoemPageTest, ANewerPressEndsAWorkerWaitingForAPageTurn) {
+  std::thread worker([&] { ShowPoemPage(services, state, ticket, Text(PoemPage(NineLines()))); });
+  ASSERT_TRUE(AwaitTurnWaiting(state));
+  services.ClearLog();
+  state.BeginPress();
+  worker.join();
+  // It leaves the newer press's labels and sound alone.
+  EXPECT_EQ(services.CallLog(), FakeServices::Log{});
+}
+
+TEST_F(ShowPoemPageTest, AClickWhileAPageTypesFinishesThatPageOnly) {
+  const std::vector<std::string> lines = NineLines();
+  services.OnSleep([&](int call) {
+    if (call == 2) OnPoemAreaClicked(services, state);
+  });
+  std::thread worker([&] { ShowPoemPage(services, state, ticket, Text(PoemPage(lines))); });
+  ASSERT_TRUE(AwaitTurnWaiting(state));
+  EXPECT_EQ(PoemLabels(services), Slice(lines, 0));
+  services.OnSleep({});
+  services.ClearLog();
+  OnPoemAreaClicked(services, state);  // a turn now, not a finish
+  ASSERT_TRUE(AwaitTurnWaiting(state));
+  EXPECT_EQ(services.LabelWrites(Label::k2).size(), 7u);  // "" then 万| … 万字成行。
+  state.BeginPress();
+  worker.join();
 }
 
 TEST_F(ShowPoemPageTest, FewerLinesFillFewerLabelsAndTheOthersKeepTheirText) {
@@ -136,7 +225,7 @@ TEST_F(ShowPoemPageTest, ASupersededWorkerTypesNothingAndLeavesTheSoundAlone) {
 // A click while the lines type: the rest of the poem at once, then the pause.
 TEST_F(ShowPoemPageTest, AClickDuringThePoemShowsTheRestAtOnce) {
   services.OnSleep([&](int call) {
-    if (call == 3) OnPoemAreaClicked(state);
+    if (call == 3) OnPoemAreaClicked(services, state);
   });
   ShowPoemPage(services, state, ticket, Text(PoemPage(kPoem)));
   EXPECT_EQ(services.LabelWrites(Label::k2),
