@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The Debian package as a user gets it: built from the build tree with CPack,
-checked by lintian (no errors), then unpacked with dpkg-deb -x into an empty
-folder where the unpacked cangtou-cli and cangtou-poemd must answer a poem
-from the unpacked index, found on their own in usr/share/cangtou.
+checked by lintian (no errors, no hardening tags), then unpacked with
+dpkg-deb -x into an empty folder where the unpacked cangtou-cli and
+cangtou-poemd must answer a poem from the unpacked index, found on their own
+in usr/share/cangtou.
 
 usage: package_test.py BUILD_DIR"""
 import glob
@@ -51,10 +52,15 @@ try:
         if needed not in depends.group(1):
             fail(f"Depends lacks {needed}: {depends.group(1)}")
 
-    lint = run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", deb])
+    # --display-info: the hardening tags (no fortified functions, no BIND_NOW)
+    # are only informational, and every program must have none of them.
+    lint = run(["lintian", "--fail-on", "error", "--display-info", "--tag-display-limit", "0", deb])
     print("lintian:\n" + (lint.stdout + lint.stderr).strip())
     if lint.returncode != 0 or re.search(r"^E: ", lint.stdout, re.M):
         fail("lintian reports errors")
+    hardening = re.findall(r"^\w: cangtou: (hardening-\S+ \S+)", lint.stdout, re.M)
+    if hardening:
+        fail("programs built without Debian's hardening: " + ", ".join(hardening))
 
     root = os.path.join(work, "root")
     os.mkdir(root)
