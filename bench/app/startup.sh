@@ -16,11 +16,9 @@ cmake --build "$build" --target cangtou minimal_window time_to_window | grep -E 
 
 xvfb_pid=
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
-display=:$((500 + RANDOM % 400))
-Xvfb "$display" -screen 0 1024x900x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-sleep 1
+# shellcheck source=scripts/xvfb.sh
+. scripts/xvfb.sh
+start_xvfb
 
 measure() {  # program [args] -> "shown_ms painted_ms kib"
   local log

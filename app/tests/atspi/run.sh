@@ -8,11 +8,11 @@ pids=()
 cleanup() { for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
-display=:$((500 + RANDOM % 400))
-Xvfb "$display" -screen 0 1024x900x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+# shellcheck source=scripts/xvfb.sh
+. "$here/../../../scripts/xvfb.sh"
+start_xvfb
+pids+=("$xvfb_pid")
+export QT_QPA_PLATFORM=xcb
 
 # A session bus of our own, the accessibility bus on it, the program and
 # the reader (Debian's Python, which has pyatspi); everything ends with
