@@ -106,24 +106,22 @@ struct HttpResponse {
   HttpError error;
 };
 
+namespace curl {
+struct Library;  // curl_library.h: libcurl, opened on first use
+}
+
 // A kept connection: the requests performed through one reuse its socket
 // (keep-alive). One thread at a time.
 class HttpConnection {
  public:
   // nullptr when libcurl cannot be loaded or gives no handle.
   [[nodiscard]] static std::unique_ptr<HttpConnection> Open();
+  // The same through the library given, Open() giving curl::Load()'s (a test
+  // gives one that fails); nullptr when it is null or gives no handle.
+  [[nodiscard]] static std::unique_ptr<HttpConnection> Open(const curl::Library* library);
   ~HttpConnection();
   HttpConnection(const HttpConnection&) = delete;
   HttpConnection& operator=(const HttpConnection&) = delete;
-
-  // While one lives, Open() on this thread returns nullptr.
-  class OpenFailureForTesting {
-   public:
-    OpenFailureForTesting();
-    ~OpenFailureForTesting();
-    OpenFailureForTesting(const OpenFailureForTesting&) = delete;
-    OpenFailureForTesting& operator=(const OpenFailureForTesting&) = delete;
-  };
 
  private:
   friend HttpResponse Perform(const HttpCall& call, HttpConnection& connection);

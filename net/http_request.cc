@@ -186,6 +186,9 @@ Bytes HttpRequest(const Text& url, const HttpRequestOptions& options) {
     if (!owned) return {};
     object = owned.get();
   }
+  // A lent object that never had a connection (one made by hand, not by
+  // Create) is no request object either.
+  if (object->connection == nullptr) return {};
   const HttpCall call = HttpRequestCall(url, options);
   // A lent object keeps what this call set on it.
   object->timeouts = call.timeouts;

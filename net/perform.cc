@@ -12,8 +12,6 @@
 namespace cangtou {
 namespace {
 
-thread_local int openFailures = 0;
-
 // Options through the library opened on first use (see curl_library.h).
 template <typename T>
 void Setopt(CURL* handle, CURLoption option, T value) {
@@ -305,12 +303,11 @@ std::string_view ErrorKindName(HttpError::Kind kind) {
   return kNames[static_cast<int>(kind)];
 }
 
-HttpConnection::OpenFailureForTesting::OpenFailureForTesting() { ++openFailures; }
-HttpConnection::OpenFailureForTesting::~OpenFailureForTesting() { --openFailures; }
+std::unique_ptr<HttpConnection> HttpConnection::Open() { return Open(curl::Load()); }
 
-std::unique_ptr<HttpConnection> HttpConnection::Open() {
-  if (openFailures > 0 || curl::Load() == nullptr) return nullptr;
-  CURL* curl = curl::Loaded().easyInit();
+std::unique_ptr<HttpConnection> HttpConnection::Open(const curl::Library* library) {
+  if (library == nullptr) return nullptr;
+  CURL* curl = library->easyInit();
   if (curl == nullptr) return nullptr;
   // What every request on this connection shares.
   Setopt(curl, CURLOPT_NOSIGNAL, 1L);

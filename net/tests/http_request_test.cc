@@ -284,13 +284,17 @@ TEST_F(HttpRequestTest, FailureGivesEmptyReadings) {
   EXPECT_EQ(received, "a=1");
 }
 
+// A request object without a connection (made by hand rather than by
+// Create) performs nothing and writes nothing; it was dereferenced.
 TEST_F(HttpRequestTest, NoRequestObjectTouchesNothing) {
-  HttpConnection::OpenFailureForTesting failure;
+  RequestObject unconnected;
   Text headers = "stale", received = "stale", jar = "Cookie: a=1";
   int status = -7;
-  const Bytes got = HttpRequest(
-      Url("/"),
-      {.cookies = &jar, .newCookies = &received, .responseHeaders = &headers, .status = &status});
+  const Bytes got = HttpRequest(Url("/"), {.cookies = &jar,
+                                           .newCookies = &received,
+                                           .responseHeaders = &headers,
+                                           .status = &status,
+                                           .requestObject = &unconnected});
   EXPECT_TRUE(got.empty());
   EXPECT_EQ(headers, "stale");
   EXPECT_EQ(received, "stale");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "net/curl_library.h"
 #include "net/http_call.h"
 #include "testsupport/server_environment.h"
 #include "text/codec.h"
@@ -36,12 +37,12 @@ void ExpectEmptyFailure(const HttpResponse& response, Kind kind) {
   EXPECT_TRUE(response.newCookies.empty());
 }
 
-TEST_F(PerformTest, OpenCanBeMadeToFailForTests) {
-  {
-    HttpConnection::OpenFailureForTesting failure;
-    EXPECT_EQ(HttpConnection::Open(), nullptr);
-    ExpectEmptyFailure(Perform({.url = server().Url("/")}), Kind::kUnavailable);
-  }
+// No connection without libcurl, nor when it gives no handle.
+TEST_F(PerformTest, OpenFailsWithoutALibraryOrAHandle) {
+  EXPECT_EQ(HttpConnection::Open(nullptr), nullptr);
+  curl::Library noHandles = curl::Loaded();
+  noHandles.easyInit = []() -> CURL* { return nullptr; };
+  EXPECT_EQ(HttpConnection::Open(&noHandles), nullptr);
   EXPECT_NE(HttpConnection::Open(), nullptr);
   EXPECT_EQ(server().Requests().size(), 0u);
 }
