@@ -463,9 +463,7 @@ TEST(ComposePoem, SharedIndexAcrossThreads) {
 // On the real index, when it has been built: the program's request and the
 // named hard characters.
 TEST(ComposePoemOnRealIndex, AnswersCommonAndHardNames) {
-  if (!std::filesystem::exists(REAL_INDEX))
-    GTEST_SKIP() << "no verse index at " << REAL_INDEX
-                 << " (scripts/fetch-corpus, then build the verse-index target)";
+  SKIP_WITHOUT_REAL_INDEX();
   auto index = VerseIndex::Open(REAL_INDEX);
   ASSERT_TRUE(index) << index.error();
   EXPECT_GT(index->lineCount(5), 1'000'000u);
@@ -669,7 +667,7 @@ TEST(ComposePoemTones, ACharacterWithOneLineSetsThePatternOnEveryAsk) {
 // longer poems keep the pattern across every line in nearly all poems
 // (a rare character may have no line that keeps both rhyme and pattern).
 TEST(ComposePoemTones, HoldOnTheRealIndex) {
-  if (!std::filesystem::exists(REAL_INDEX)) GTEST_SKIP() << "no verse index at " << REAL_INDEX;
+  SKIP_WITHOUT_REAL_INDEX();
   auto index = VerseIndex::Open(REAL_INDEX);
   ASSERT_TRUE(index);
   const std::u32string names[] = {U"王建华", U"刘思远", U"陈雨桐",           U"杨春生",
@@ -697,7 +695,7 @@ bool InGb2312(std::uint16_t g) {
 // in GB2312, that ends as the line must (rhyme class and level tone for
 // lines 1, 2 and 4; oblique for line 3) on an end no other rhyming line took.
 TEST(ComposePoemReadable, OddCharactersOnlyWhenNoReadableLineKeepsTheEnd) {
-  if (!std::filesystem::exists(REAL_INDEX)) GTEST_SKIP() << "no verse index at " << REAL_INDEX;
+  SKIP_WITHOUT_REAL_INDEX();
   auto index = VerseIndex::Open(REAL_INDEX);
   ASSERT_TRUE(index);
   // Common surnames and given-name characters, crossed; some of their

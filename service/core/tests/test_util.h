@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "service/core/utf8.h"
 #include "service/core/verse_index.h"
@@ -37,4 +40,22 @@ inline std::u32string LineText(const VerseIndex& index, int length, std::uint32_
   return out;
 }
 
+// Under CI (CI=true), where a missing real index means the corpus fetch or
+// the index build failed.
+inline bool InContinuousIntegration() {
+  const char* ci = std::getenv("CI");
+  return ci && std::string_view(ci) == "true";
+}
+
 }  // namespace cangtou::poemsvc::testing
+
+// Opens a test that needs the real index (REAL_INDEX): without one it is
+// skipped, except under CI, where a missing index fails it rather than
+// passing as a skip.
+#define SKIP_WITHOUT_REAL_INDEX()                                                        \
+  if (!std::filesystem::exists(REAL_INDEX)) {                                            \
+    if (::cangtou::poemsvc::testing::InContinuousIntegration())                          \
+      FAIL() << "no verse index at " << REAL_INDEX << ": the build made none (CI=true)"; \
+    GTEST_SKIP() << "no verse index at " << REAL_INDEX                                   \
+                 << " (scripts/fetch-corpus, then build the verse-index target)";        \
+  }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "service/core/tests/test_util.h"
 #include "service/core/verse_index.h"
 #include "service/server/tests/http_client.h"
 #include "service/server/tests/page_cut.h"
@@ -84,7 +85,7 @@ TEST(PoemService, ReportsAnAddressItCannotUse) {
 
 // The real index, when the build has made it from the full corpus.
 TEST(EmbeddedService, ServesFromTheRealIndex) {
-  if (!std::filesystem::exists(REAL_INDEX)) GTEST_SKIP() << "no " << REAL_INDEX << " built";
+  SKIP_WITHOUT_REAL_INDEX();
   auto started = StartEmbeddedService(REAL_INDEX);
   ASSERT_TRUE(started.service) << started.error;
   ExpectAQuatrainOnZhangSan(AskForZhangSan(started.service->port()));
