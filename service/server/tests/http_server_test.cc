@@ -317,13 +317,20 @@ TEST(HttpServer, IdleAndSlowClientsDoNotHoldUpOthers) {
   EXPECT_EQ(r->status, 200);
 }
 
+// Trickling bytes do not extend the deadline. A header line arrives every
+// eighth of the deadline for five deadlines: a server that restarted the
+// deadline on each would never close while they keep coming (the old check,
+// one line and a close within three deadlines, passed such a server too).
 TEST(HttpServer, DropsARequestThatMissesItsReadDeadline) {
   RawClient c(Port());
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(c.Send("GET / HTTP/1.1\r\nHost: x\r\n"));  // the header never ends
-  std::this_thread::sleep_for(kReadDeadline / 4);
-  ASSERT_TRUE(c.Send("X-Trickle: 1\r\n"));  // trickling bytes do not extend the deadline
-  EXPECT_TRUE(c.WaitClosed(kReadDeadline * 3));
+  bool closed = false;
+  while (!closed && std::chrono::steady_clock::now() - start < kReadDeadline * 5) {
+    closed = c.WaitClosed(kReadDeadline / 8);
+    if (!closed && !c.Send("X-Trickle: 1\r\n")) closed = c.WaitClosed(kPrompt);
+  }
+  EXPECT_TRUE(closed) << "the trickle kept the request past its deadline";
   EXPECT_GE(std::chrono::steady_clock::now() - start, kReadDeadline / 2);
 }
 
