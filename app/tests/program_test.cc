@@ -417,12 +417,14 @@ TEST(Program, AClickOnThePoemFinishesTheTypingAtOnce) {
 }
 
 // Closing the window while a header or a poem is being typed ends the
-// process at once and cleanly, whatever the workers are doing.
+// process at once and cleanly, whatever the workers are doing. "At once" is
+// told by events, not by a clock: the child fails with code 3 when the
+// typing goes on past the close (the header typed to its end, the close key
+// handled and the process still there).
 class ProgramCloseDeathTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ProgramCloseDeathTest, EndsAtOnceWithCodeZero) {
   const std::string when = GetParam();
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EXIT(
       {
         // Real 300 ms steps: the header of a long name alone takes seconds.
@@ -432,6 +434,7 @@ TEST_P(ProgramCloseDeathTest, EndsAtOnceWithCodeZero) {
         if (when == "header") {
           QTimer::singleShot(700, &program.window(), [&] { program.window().close(); });
           QTest::mouseClick(program.window().button(), Qt::LeftButton);
+          std::_Exit(3);  // the click returns once the header is typed: too late
         } else {
           Program* p = &program;
           QTimer::singleShot(0, &program.window(), [p] {
@@ -441,14 +444,12 @@ TEST_P(ProgramCloseDeathTest, EndsAtOnceWithCodeZero) {
             (void)QTest::qWaitFor([p] { return !p->services().LabelText(Label::k2).empty(); },
                                   20000);
             QTest::keyClick(p->window().edit(), Qt::Key_Escape);
+            std::_Exit(3);  // the close did not end the process
           });
         }
         program.Run();
       },
       ::testing::ExitedWithCode(0), "");
-  // The header of that name takes 4.5 s, each poem line 2.4 s more.
-  EXPECT_LT(std::chrono::steady_clock::now() - start,
-            std::chrono::seconds(when == "header" ? 3 : 10));
 }
 
 INSTANTIATE_TEST_SUITE_P(While, ProgramCloseDeathTest, ::testing::Values("header", "poem"),

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "picture_samples.h"
@@ -221,22 +222,30 @@ TEST_F(ServicesTest, ProcessEventsOnTheUiThreadDispatches) {
   EXPECT_EQ(window.label(Label::k1)->text(), QStringLiteral("x"));
 }
 
+// Sleep waits at least the time asked, or the override's when one is given;
+// a negative time waits none. Only lower bounds are timed: that a wait ends
+// is waited for, with ten seconds as a safety net (a negative time read as
+// unsigned, or an ignored override of 0, would wait minutes or for ever).
 TEST(QtWindowServicesSleep, WaitsTheGivenTimeOrTheTestOverride) {
   MainWindow window;
   SoundPlayer sound;
-  QtWindowServices real(window, sound);
   using Clock = std::chrono::steady_clock;
+  const auto ends = [](QtWindowServices& services, int milliseconds) {
+    auto slept = std::async(std::launch::async, [&] { services.Sleep(milliseconds); });
+    return slept.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  };
+  QtWindowServices real(window, sound);
+  EXPECT_TRUE(ends(real, -300));
   auto start = Clock::now();
-  real.Sleep(-300);
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50));
-  start = Clock::now();
   real.Sleep(120);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(120));
 
   QtWindowServices quick(window, sound, {.sleepMilliseconds = 0});
+  EXPECT_TRUE(ends(quick, 600'000));
+  QtWindowServices slow(window, sound, {.sleepMilliseconds = 150});
   start = Clock::now();
-  quick.Sleep(300);
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+  slow.Sleep(0);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
 }
 
 TEST_F(ServicesTest, StartThreadRunsTheBodyElsewhereAndDoesNotWait) {
