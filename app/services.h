@@ -116,6 +116,9 @@ class WindowServices {
   // The whole source poem of number in the open 出处 dialog (or why there is
   // none); nothing when the dialog has closed.
   virtual void ShowSourcePoem(long long /*number*/, const Text& /*text*/) {}
+  // A message the person should read (a damaged history file set aside),
+  // shown without stopping the window.
+  virtual void ShowMessage(const Text& /*text*/) {}
   // The line under the poem telling there are more pages ("" hides it).
   virtual void SetPageCue(const Text& /*cue*/) {}
 };

@@ -104,6 +104,9 @@ MainWindow::MainWindow(QWidget* parent)
   // What to type, for the eye and for assistive tools; the text stays empty.
   edit_->setAccessibleName(QStringLiteral("姓名"));
   edit_->setPlaceholderText(QStringLiteral("输入姓名"));
+  edit_->setToolTip(
+      QStringLiteral("输入姓名，按回车或「生成」。右键诗句：复制、保存为图片、打印、出处、"
+                     "拼音、历史、静音；「选项…」里可选五言或七言、藏头藏尾藏中、押韵和主题。"));
   QPalette hint = edit_->palette();
   hint.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
   edit_->setPalette(hint);
@@ -209,6 +212,10 @@ void MainWindow::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), palette().color(QPalette::Window));
   // A texture brush tiles from the widget's origin, the top left corner.
   if (!background_.isNull()) painter.fillRect(rect(), QBrush(background_));
+  if (!painted_) {
+    painted_ = true;
+    emit firstPainted();
+  }
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

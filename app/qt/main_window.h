@@ -77,6 +77,8 @@ class MainWindow : public QWidget {
   void poemAreaClicked();
   // The wheel over the poem area or a page key: pages on (1) or back (-1).
   void pageTurnRequested(int delta);
+  // Once, when the window has been painted for the first time.
+  void firstPainted();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -109,7 +111,8 @@ class MainWindow : public QWidget {
   QAction* optionsAction_;
   QMenu* historyMenu_;
   QLabel* pageCue_;
-  int wheelAngle_ = 0;  // a wheel's eighths of a degree not yet turned into pages
+  int wheelAngle_ = 0;
+  bool painted_ = false;  // a wheel's eighths of a degree not yet turned into pages
   QImage background_;
   std::unique_ptr<QStyle> style_;  // the edit box's and the combo box's look
   QMargins fittedFrame_;

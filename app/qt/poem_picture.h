@@ -12,8 +12,8 @@
 namespace cangtou {
 
 // The picture at scale pixels per point: 600 wide, 816 tall (the window's
-// height and the credits below its controls) or taller where the lines need it. background: tiled from the top left
-// corner (null: the plain window colour, paper). lineFont: the labels' font.
+// height and the credits below its controls) or taller where the lines need it. background: tiled
+// from the top left corner (null: the plain window colour, paper). lineFont: the labels' font.
 QImage PaintPoemPicture(const PoemPicture& picture, const QImage& background, const QFont& lineFont,
                         qreal scale = 2);
 

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QThread>
 #include <chrono>
@@ -265,6 +266,16 @@ bool QtWindowServices::PrintPoemPicture(const PoemPicture& picture) {
 void QtWindowServices::ShowSourcePoem(long long /*number*/, const Text& text) {
   OnUi([this, text] {
     if (credits_) ShowSourceText(credits_, ToQString(text));
+  });
+}
+
+void QtWindowServices::ShowMessage(const Text& text) {
+  OnUi([this, text] {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("藏头诗"), ToQString(text),
+                                QMessageBox::Ok, &window_);
+    box->setObjectName(QStringLiteral("消息"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();  // the window keeps answering under it
   });
 }
 

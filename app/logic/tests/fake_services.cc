@@ -168,6 +168,11 @@ void FakeServices::SetPageCue(const Text& cue) {
   cue_ = cue;
 }
 
+void FakeServices::ShowMessage(const Text& text) {
+  std::lock_guard lock(mutex_);
+  Record("message " + GbkToUtf8String(text));
+}
+
 void FakeServices::ShowSourcePoem(long long number, const Text& text) {
   std::lock_guard lock(mutex_);
   Record("source " + std::to_string(number) + " " + GbkToUtf8String(text));
