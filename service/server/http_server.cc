@@ -15,8 +15,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "service/server/page.h"
-
 namespace cangtou::poemsvc {
 
 namespace beast = boost::beast;
@@ -119,6 +117,15 @@ bool BodyLengthIsKnown(const http::request<http::string_body>& req) {
   return codings == 1;
 }
 
+// The target in the start of a request line ("GET /api/poem?name=… HTTP/1.1"),
+// as far as it goes; "" when the bytes hold no space after a method.
+std::string_view TargetOfRequestLine(std::string_view bytes) {
+  const std::size_t start = bytes.find(' ');
+  if (start == std::string_view::npos) return {};
+  const std::string_view rest = bytes.substr(start + 1);
+  return rest.substr(0, rest.find_first_of(" \r\n"));
+}
+
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket socket, HttpServer::Impl& server, std::size_t loop)
@@ -198,18 +205,18 @@ class Session : public std::enable_shared_from_this<Session> {
       // The parser takes the request line first and gives the message its
       // target then; no target means the line alone did not fit. (What is
       // left in the buffer cannot tell: the parsed line has left it.)
-      const bool lineTooLong = parser_->get().target().empty();
-      return Fail(lineTooLong ? 414 : 431, lineTooLong ? "请求行太长。" : "请求头太大。");
+      if (parser_->get().target().empty()) return Fail(414, "target-too-long", "请求行太长。");
+      return Fail(431, "headers-too-large", "请求头太大。");
     }
-    if (ec == http::error::body_limit) return Fail(413, "请求体太大。");
+    if (ec == http::error::body_limit) return Fail(413, "body-too-large", "请求体太大。");
     if (ec && ec.category() == http::make_error_code(http::error::bad_method).category() &&
         ec != http::error::partial_message) {
-      return Fail(400, "请求格式有误。");
+      return Fail(400, "bad-request", "请求格式有误。");
     }
     if (ec) return;  // time-out, reset or a half-sent request: nothing to answer
 
     const auto& req = parser_->get();
-    if (!BodyLengthIsKnown(req)) return Fail(400, "请求格式有误。");
+    if (!BodyLengthIsKnown(req)) return Fail(400, "bad-request", "请求格式有误。");
     const std::string_view method(req.method_string().data(), req.method_string().size());
     const std::string_view target(req.target().data(), req.target().size());
     const bool head = req.method() == http::verb::head;
@@ -217,7 +224,7 @@ class Session : public std::enable_shared_from_this<Session> {
     try {
       reply = server_.handler(method, target);
     } catch (const std::exception&) {
-      reply = {500, "text/html; charset=GBK", RenderStatusPage(500, "服务内部出错。").str(), {}};
+      reply = RespondToFault(target, 500, "internal", "服务内部出错。");
     }
     Log(method, target, req.version(), reply.status, reply.body.size());
     // Draining, the answer closes the connection unless the next request
@@ -226,10 +233,22 @@ class Session : public std::enable_shared_from_this<Session> {
     Send(std::move(reply), req.version(), keepAlive, head);
   }
 
-  void Fail(int status, std::string_view reason) {
-    Reply reply{status, "text/html; charset=GBK", RenderStatusPage(status, reason).str(), {}};
-    Log("-", "-", 11, status, reply.body.size());
+  // Answers a request that could not be read, in the form its route
+  // answers in, counted under that route, and closes.
+  void Fail(int status, std::string_view code, std::string_view reason) {
+    const std::string target = ArrivedTarget();
+    Reply reply = RespondToFault(target, status, code, reason);
+    Log("-", target.empty() ? "-" : target, 11, status, reply.body.size());
     Send(std::move(reply), 11, false, false);
+  }
+
+  // As much of the request target as arrived: the parser's once it has read
+  // the request line, else what the buffer holds of the line.
+  std::string ArrivedTarget() const {
+    const auto parsed = parser_->get().target();
+    if (!parsed.empty()) return std::string(parsed.data(), parsed.size());
+    const auto bytes = buffer_.data();
+    return std::string(TargetOfRequestLine({static_cast<const char*>(bytes.data()), bytes.size()}));
   }
 
   void Send(Reply reply, unsigned version, bool keepAlive, bool head) {

@@ -90,7 +90,8 @@ std::string Form(const PoemRequest& request, std::string_view button) {
   s += Select("每句字数", "num", kNums, request.lineLength);
   s += Select("名字位置", "type", kTypes, static_cast<int>(request.placement));
   s += Select("押韵", "yayuntype", kRhymes, static_cast<int>(request.rhyme));
-  s += "<label class=\"wide\">主题 <input name=\"theme\" maxlength=\"8\" placeholder=\"可不填：春、秋月、送别\"";
+  s += "<label class=\"wide\">主题 <input name=\"theme\" maxlength=\"8\" "
+       "placeholder=\"可不填：春、秋月、送别\"";
   if (!request.theme.empty()) s += " value=\"" + HtmlEscape(ToUtf8(request.theme)) + "\"";
   s += "></label>\n";
   s += "<button type=\"submit\">" + std::string(button) + "</button>\n</form>\n";
@@ -120,7 +121,7 @@ std::string PageQuery(const PoemRequest& request) {
   return q;
 }
 
-// /api/poem with the same name and options.
+// /api/poem with the same name, options and seed.
 std::string ApiLink(const PoemRequest& request) {
   static constexpr const char* kTypeWords[] = {"", "head", "tail", "middle"};
   static constexpr const char* kRhymeWords[] = {"", "none", "even", "quatrain"};
@@ -129,6 +130,7 @@ std::string ApiLink(const PoemRequest& request) {
                   "&type=" + kTypeWords[static_cast<int>(request.placement)] +
                   "&rhyme=" + kRhymeWords[static_cast<int>(request.rhyme)];
   if (!request.theme.empty()) q += "&theme=" + PercentUtf8(request.theme);
+  if (request.seed) q += "&seed=" + std::to_string(*request.seed);  // the same poem
   return q;
 }
 

@@ -1,6 +1,8 @@
 #include "service/server/routes.h"
 
+#include <cstdint>
 #include <optional>
+#include <random>
 #include <span>
 #include <variant>
 
@@ -110,13 +112,21 @@ Reply FormPage(std::string_view query) {
   return Html(200, RenderFormPage());
 }
 
+// A seed for a page that asked for none: the page names it in its JSON link,
+// which then gives the same poem.
+std::uint64_t DrawSeed() {
+  std::random_device device;
+  return std::uint64_t{device()} << 32 | device();
+}
+
 Reply PoemPage(std::string_view query, const Composer& compose) {
-  const auto read = ReadRequest(SplitQuery(query), kPage);
+  auto read = ReadRequest(SplitQuery(query), kPage);
   if (const auto* p = std::get_if<Problem>(&read)) {
     return Html(400,
                 RenderMessagePage(p->message, "请求：/fasong.php?w=名字&num=7&type=1&yayuntype=3"));
   }
-  const auto& request = std::get<PoemRequest>(read);
+  auto& request = std::get<PoemRequest>(read);
+  if (!request.seed) request.seed = DrawSeed();
   if (request.name.empty()) return Html(200, RenderMessagePage(kAskForChineseName));
   if (request.name.size() > kMaxNameCharacters) return Html(200, RenderMessagePage(kNameTooLong));
   try {
@@ -140,14 +150,17 @@ Reply PoemApi(std::string_view query, const Composer& compose) {
   }
 }
 
+// A proxy may send the absolute form; only its path and query matter here.
+std::string_view OriginForm(std::string_view target) {
+  if (!target.starts_with("http://")) return target;
+  const std::size_t slash = target.find('/', 7);
+  return slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
+}
+
 }  // namespace
 
 Reply Respond(std::string_view method, std::string_view target, const Composer& compose) {
-  // A proxy may send the absolute form; only its path and query matter here.
-  if (target.starts_with("http://")) {
-    const std::size_t slash = target.find('/', 7);
-    target = slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
-  }
+  target = OriginForm(target);
   const std::size_t q = target.find('?');
   const std::string_view path = target.substr(0, q);
   const std::string_view query =
@@ -156,13 +169,21 @@ Reply Respond(std::string_view method, std::string_view target, const Composer& 
   const bool known = path == "/" || path == "/fasong.php" || path == "/api/poem";
   if (!known) return Html(404, RenderStatusPage(404, "没有这个页面。"));
   if (method != "GET" && method != "HEAD") {
-    Reply r = Html(405, RenderStatusPage(405, "只接受 GET 与 HEAD 请求。"));
+    Reply r = RespondToFault(path, 405, "method-not-allowed", "只接受 GET 与 HEAD 请求。");
     r.allow = "GET, HEAD";
     return r;
   }
   if (path == "/") return FormPage(query);
   if (path == "/fasong.php") return PoemPage(query, compose);
   return PoemApi(query, compose);
+}
+
+Reply RespondToFault(std::string_view target, int status, std::string_view code,
+                     std::string_view utf8Message) {
+  target = OriginForm(target);
+  if (target.substr(0, target.find('?')) == "/api/poem")
+    return Json(status, ErrorJson(code, utf8Message));
+  return Html(status, RenderStatusPage(status, utf8Message));
 }
 
 }  // namespace cangtou::poemsvc

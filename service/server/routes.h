@@ -27,7 +27,8 @@ using Composer = std::function<Poem(const PoemRequest&)>;
 // "/fasong.php?w=%u5F20%u4E09%20&num=7&type=1&yayuntype=3"):
 //   /            the form page;
 //   /fasong.php  w, num (5|7), type (1|2|3), yayuntype (1|2|3), optional seed:
-//                the poem page; a name without Han characters or with more than
+//                the poem page (without a seed, one is drawn, so the page's
+//                JSON link gives the same poem); a name without Han characters or with more than
 //                16 gets a page whose poem element holds one polite line (200);
 //                a missing or bad parameter or a malformed escape gets such a
 //                page saying what is wrong, with status 400;
@@ -37,5 +38,13 @@ using Composer = std::function<Poem(const PoemRequest&)>;
 // GET and HEAD are answered alike (the caller drops a HEAD's body); other
 // methods get 405 on these paths, any other path 404.
 Reply Respond(std::string_view method, std::string_view target, const Composer& compose);
+
+// The answer to a request the server could not read (400, 413, 414, 431) or
+// failed on (500): on /api/poem the JSON {"error":code,"message":…} a client
+// of it always gets, on any other path the GBK status page. target: as much
+// of the request target as arrived, "" when none did. Example:
+//   RespondToFault("/api/poem?name=…", 431, "headers-too-large", "请求头太大。")
+Reply RespondToFault(std::string_view target, int status, std::string_view code,
+                     std::string_view utf8Message);
 
 }  // namespace cangtou::poemsvc

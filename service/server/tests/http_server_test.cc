@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <mutex>
@@ -186,6 +187,66 @@ TEST(HttpServer, RejectsOversizeAndMalformedRequests) {
   RawClient c(Port());
   ASSERT_TRUE(c.Send(Request("GET", "/")));
   EXPECT_TRUE(c.Read(kPrompt));
+}
+
+// /api/poem answered the requests it could not read with a GBK page and
+// counted them under route "other": a JSON client always gets JSON from it
+// now, and /metrics files them under /api/poem. Other paths keep the page.
+TEST(HttpServer, ApiAnswersWhatItCannotReadInJsonUnderItsRoute) {
+  ServiceMetrics metrics;
+  std::string error;
+  auto server = HttpServer::Start(
+      {.readDeadline = kReadDeadline, .metrics = &metrics},
+      [](std::string_view m, std::string_view t) { return Respond(m, t, testing::FakePoem); },
+      &error);
+  ASSERT_TRUE(server) << error;
+  const std::string api = "/api/poem?name=%E5%BC%A0";
+  const struct {
+    const char* what;
+    std::string request;
+    int status;
+    const char* code;  // "" for the GBK page
+  } rows[] = {
+      {"request line over the limit", Request("GET", api + std::string(10000, 'a')), 414,
+       "target-too-long"},
+      {"headers over the limit",
+       Request("GET", api, "X-Filler: " + std::string(9000, 'b') + "\r\n"), 431,
+       "headers-too-large"},
+      {"body over the limit",
+       Request("GET", api, "Content-Length: 100000\r\n") + std::string(100, 'c'), 413,
+       "body-too-large"},
+      {"bad version", "GET " + api + " HTTP/x\r\n\r\n", 400, "bad-request"},
+      {"body of unknown length", Request("GET", api, "Transfer-Encoding: gzip\r\n"), 400,
+       "bad-request"},
+      {"method not allowed", Request("DELETE", api), 405, "method-not-allowed"},
+      {"the page's own request line over the limit",
+       Request("GET", "/fasong.php?w=" + std::string(10000, 'a')), 414, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    RawClient c(server->port());
+    ASSERT_TRUE(c.Send(row.request));
+    const auto r = c.Read(kPrompt);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, row.status);
+    const std::string code = row.code;
+    if (code.empty()) {
+      EXPECT_EQ(r->headers.at("content-type"), "text/html; charset=GBK");
+    } else {
+      EXPECT_EQ(r->headers.at("content-type"), "application/json; charset=utf-8");
+      EXPECT_TRUE(r->body.starts_with("{\"error\":\"" + code + "\",\"message\":\"")) << r->body;
+    }
+  }
+  server->Stop();
+  const std::size_t apiRoute = MetricRouteIndex("/api/poem"), other = MetricRouteIndex("/nowhere");
+  auto count = [&](std::size_t route, int status) {
+    const auto* s = std::find(kMetricStatuses.begin(), kMetricStatuses.end(), status);
+    return metrics.requests[route][static_cast<std::size_t>(s - kMetricStatuses.begin())].load();
+  };
+  for (int status : {414, 431, 413, 405}) EXPECT_EQ(count(apiRoute, status), 1u) << status;
+  EXPECT_EQ(count(apiRoute, 400), 2u);
+  EXPECT_EQ(count(MetricRouteIndex("/fasong.php"), 414), 1u);
+  for (int status : {400, 413, 414, 431}) EXPECT_EQ(count(other, status), 0u) << status;
 }
 
 // Any transfer coding but chunked alone was answered 200, and what followed
@@ -427,8 +488,7 @@ TEST(HttpServer, DrainAnswersEveryRequestSentBeforeItUnderLoad) {
             return;
           }
           if (++answered == kWarmRequests) ++warm;
-          if (SaysClose(*r))
-            c = std::make_unique<RawClient>(server->port());
+          if (SaysClose(*r)) c = std::make_unique<RawClient>(server->port());
         }
       });
     }

@@ -46,7 +46,37 @@ TEST(Respond, TheProgramsRequestGetsAPoemPage) {
   EXPECT_EQ(rec.last->lineLength, 7);
   EXPECT_EQ(rec.last->placement, Placement::kHead);
   EXPECT_EQ(rec.last->rhyme, RhymeScheme::kQuatrain);
-  EXPECT_FALSE(rec.last->seed);
+  EXPECT_TRUE(rec.last->seed);  // drawn, for the JSON link; a fresh one every time
+  const auto first = rec.last->seed;
+  Respond("GET", "/fasong.php?w=%u5F20%u4E09%20&num=7&type=1&yayuntype=3", rec.composer());
+  EXPECT_NE(rec.last->seed, first);
+}
+
+// The page's JSON link (同一首诗的 JSON) dropped the seed and gave another
+// poem: asked in turn, it now passes the composer the very same request.
+TEST(Respond, ThePagesJsonLinkAsksForTheSamePoem) {
+  for (const char* target :
+       {"/fasong.php?w=%u5F20%u4E09%20&num=7&type=1&yayuntype=3",
+        "/fasong.php?w=%E6%9D%8E&num=5&type=3&yayuntype=1&seed=77&theme=%E7%A7%8B"}) {
+    SCOPED_TRACE(target);
+    Recorder page, api;
+    const Reply r = Respond("GET", target, page.composer());
+    ASSERT_EQ(r.status, 200);
+    const std::size_t start = r.body.find("href=\"/api/poem?");
+    ASSERT_NE(start, std::string::npos);
+    std::string link = r.body.substr(start + 6, r.body.find('"', start + 6) - start - 6);
+    for (std::size_t at; (at = link.find("&amp;")) != std::string::npos;) link.replace(at, 5, "&");
+    const Reply json = Respond("GET", link, api.composer());
+    EXPECT_EQ(json.status, 200) << link;
+    ASSERT_TRUE(page.last && api.last);
+    EXPECT_EQ(api.last->name, page.last->name);
+    EXPECT_EQ(api.last->lineLength, page.last->lineLength);
+    EXPECT_EQ(api.last->placement, page.last->placement);
+    EXPECT_EQ(api.last->rhyme, page.last->rhyme);
+    EXPECT_EQ(api.last->theme, page.last->theme);
+    ASSERT_TRUE(page.last->seed);
+    EXPECT_EQ(api.last->seed, page.last->seed);
+  }
 }
 
 TEST(Respond, PassesEveryParameterOn) {
@@ -98,7 +128,10 @@ TEST(Respond, PassesEveryParameterOn) {
     EXPECT_EQ(rec.last->lineLength, row.length);
     EXPECT_EQ(rec.last->placement, row.placement);
     EXPECT_EQ(rec.last->rhyme, row.rhyme);
-    EXPECT_EQ(rec.last->seed, row.seed);
+    if (row.seed)
+      EXPECT_EQ(rec.last->seed, row.seed);
+    else  // a page draws one for its JSON link; the JSON leaves it to the composer
+      EXPECT_EQ(rec.last->seed.has_value(), std::string_view(row.target).starts_with("/fasong"));
     EXPECT_EQ(rec.last->theme, row.theme);
   }
 }
