@@ -82,6 +82,8 @@ class WindowServices {
   // MainWindow's background: the bytes of a JPEG or PNG file; bytes that do not
   // decode leave the plain window colour.
   virtual void SetBackgroundPicture(const Bytes& picture) = 0;
+  // The built-in picture again (the list's 默认).
+  virtual void ShowBuiltInBackground() {}
 
   // Dispatches the calling thread's pending window events; nothing on a worker.
   virtual void ProcessEvents() = 0;

@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include "app/qt/accessible_combo.h"
+#include "app/qt/title_seal.h"
 
 namespace cangtou {
 namespace {
@@ -196,6 +197,15 @@ void MainWindow::SetBackground(const QImage& picture) {
   update();
 }
 
+void MainWindow::SetBuiltInBackground(const QImage& picture) {
+  builtIn_ = picture;
+  SetBackground(picture);
+}
+
+bool MainWindow::ShowsBuiltInBackground() const {
+  return background_.cacheKey() == builtIn_.cacheKey();
+}
+
 QPoint MainWindow::CentredPosition(const QSize& screen) {
   return {(screen.width() - kWindowOuterWidth) / 2, (screen.height() - kWindowOuterHeight) / 2};
 }
@@ -212,6 +222,7 @@ void MainWindow::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), palette().color(QPalette::Window));
   // A texture brush tiles from the widget's origin, the top left corner.
   if (!background_.isNull()) painter.fillRect(rect(), QBrush(background_));
+  if (!background_.isNull() && !ShowsBuiltInBackground()) PaintTitleAndSeal(painter, background_);
   if (!painted_) {
     painted_ = true;
     emit firstPainted();

@@ -75,7 +75,7 @@ Program::Program(ProgramOptions options, std::future<QImage> background)
   // The picture is wanted only when the window is first drawn, after this:
   // waiting for it last lets its decoding overlap the building of the
   // window and the loading of its fonts.
-  window_->SetBackground(background.get());
+  window_->SetBuiltInBackground(background.get());
 }
 
 void Program::BindPoemArea() {

@@ -178,6 +178,10 @@ void QtWindowServices::SetBackgroundPicture(const Bytes& picture) {
   OnUi([this, image = std::move(image)] { window_.SetBackground(image); });
 }
 
+void QtWindowServices::ShowBuiltInBackground() {
+  OnUi([this] { window_.SetBackground(window_.builtInBackground()); });
+}
+
 void QtWindowServices::ProcessEvents() {
   if (OnUiThread()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -248,7 +252,8 @@ QImage QtWindowServices::WindowPicture() const {
 }
 
 QImage QtWindowServices::PoemPictureImage(const PoemPicture& picture) const {
-  return PaintPoemPicture(picture, window_.background(), window_.label(Label::k2)->font());
+  return PaintPoemPicture(picture, window_.background(), window_.label(Label::k2)->font(),
+                          !window_.ShowsBuiltInBackground());
 }
 
 bool QtWindowServices::SavePoemPicture(const Text& path, const PoemPicture& picture) {

@@ -50,6 +50,7 @@ class QtWindowServices final : public WindowServices {
   void SetComboSelection(int index) override;
   void FocusCombo() override;
   void SetBackgroundPicture(const Bytes& picture) override;
+  void ShowBuiltInBackground() override;
   void ProcessEvents() override;
   void Sleep(int milliseconds) override;
   void PlayMp3(int count, const Text& path) override;

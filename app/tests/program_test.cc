@@ -122,23 +122,24 @@ TEST(Program, ChooserListsThePicturesAndDrawsTheChosenOne) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   QComboBox* combo = window.combo();
-  ASSERT_EQ(combo->count(), 3);
-  EXPECT_EQ(combo->itemText(0), QStringLiteral("晚霞.jpg"));
-  EXPECT_EQ(combo->itemText(1), QStringLiteral("竹影.jpg"));
-  EXPECT_EQ(combo->itemText(2), QStringLiteral("波纹.png"));
-  // The second entry is selected and focused; the built-in picture stays.
-  EXPECT_EQ(combo->currentIndex(), 1);
+  ASSERT_EQ(combo->count(), 4);
+  EXPECT_EQ(combo->itemText(0), QStringLiteral("默认"));
+  EXPECT_EQ(combo->itemText(1), QStringLiteral("晚霞"));
+  EXPECT_EQ(combo->itemText(2), QStringLiteral("竹影"));
+  EXPECT_EQ(combo->itemText(3), QStringLiteral("波纹"));
+  // 默认, the picture shown, is selected and focused.
+  EXPECT_EQ(combo->currentIndex(), 0);
   EXPECT_TRUE(combo->hasFocus() || QApplication::focusWidget() == nullptr);
   EXPECT_EQ(window.background(), BuiltInBackground());
 
-  // Choosing the entry that is already selected, from the dropped list, loads it.
+  // An entry chosen from the dropped list is loaded.
   combo->showPopup();
   QAbstractItemView* list = combo->view();
   ASSERT_TRUE(list->isVisible());
-  const QRect item = list->visualRect(list->model()->index(1, 0));
+  const QRect item = list->visualRect(list->model()->index(2, 0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(), item.center());
   ASSERT_TRUE(WaitFor([&] { return !list->isVisible(); }, 2000));
-  EXPECT_EQ(combo->currentIndex(), 1);
+  EXPECT_EQ(combo->currentIndex(), 2);
   // Read and decoded on a worker, then shown.
   WaitForWorkers(program);
   EXPECT_EQ(window.background().size(),
@@ -147,7 +148,7 @@ TEST(Program, ChooserListsThePicturesAndDrawsTheChosenOne) {
 
   // The user moves to the next entry: it is loaded and tiled over the window.
   QTest::keyClick(combo, Qt::Key_Down);
-  ASSERT_EQ(combo->currentIndex(), 2);
+  ASSERT_EQ(combo->currentIndex(), 3);
   const QImage tile = DecodeToImage(ReadWholeFile(RunDirectory() + "/背景/波纹.png"_gbk))
                           .convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(tile.isNull());
@@ -159,6 +160,16 @@ TEST(Program, ChooserListsThePicturesAndDrawsTheChosenOne) {
   for (QPoint p : {QPoint(1, 1), QPoint(170, 90), QPoint(455, 130), corner, QPoint(20, 620)})
     EXPECT_EQ(shot.pixel(p), tile.pixel(p.x() % tile.width(), p.y() % tile.height()))
         << p.x() << "," << p.y();
+  // The title and seal the built-in picture carries are drawn over this one.
+  const QColor seal = shot.pixelColor(46, 176);
+  EXPECT_GT(seal.red(), 150);
+  EXPECT_LT(seal.green(), 90);
+
+  // 默认 brings the built-in picture back.
+  QTest::keyClick(combo, Qt::Key_Home);
+  ASSERT_EQ(combo->currentIndex(), 0);
+  WaitForWorkers(program);
+  EXPECT_EQ(window.background(), BuiltInBackground());
 }
 
 // ---- what a person asks of the window ----

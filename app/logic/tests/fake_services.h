@@ -56,6 +56,8 @@ class FakeServices : public WindowServices {
   void ShowCredits(const std::vector<CreditRow>& rows) override;
   void SetPageCue(const Text& cue) override;    // kept apart from the log (Cue)
   void ShowMessage(const Text& text) override;  // logged as "message <text>"
+  // Logged, and Bytes "builtin" added to Backgrounds.
+  void ShowBuiltInBackground() override;
   // Logged as "source <number> <text>".
   void ShowSourcePoem(long long number, const Text& text) override;
 
