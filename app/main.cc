@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
 #endif
   // Without either, requests go to this machine's port 80 and find no poem.
 
-  Program program({.poemServiceHost = poemHost.value_or("127.0.0.1")}, std::move(background));
+  Program program({.poemServiceHost = poemHost.value_or("127.0.0.1"), .personal = true},
+                  std::move(background));
   program.Run();
 }

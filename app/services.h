@@ -82,6 +82,8 @@ class WindowServices {
   // MainWindow's background: the bytes of a JPEG or PNG file; bytes that do not
   // decode leave the plain window colour.
   virtual void SetBackgroundPicture(const Bytes& picture) = 0;
+  // The built-in picture again (the list's 默认).
+  virtual void ShowBuiltInBackground() {}
 
   // Dispatches the calling thread's pending window events; nothing on a worker.
   virtual void ProcessEvents() = 0;
@@ -116,6 +118,9 @@ class WindowServices {
   // The whole source poem of number in the open 出处 dialog (or why there is
   // none); nothing when the dialog has closed.
   virtual void ShowSourcePoem(long long /*number*/, const Text& /*text*/) {}
+  // A message the person should read (a damaged history file set aside),
+  // shown without stopping the window.
+  virtual void ShowMessage(const Text& /*text*/) {}
   // The line under the poem telling there are more pages ("" hides it).
   virtual void SetPageCue(const Text& /*cue*/) {}
 };

@@ -176,6 +176,8 @@ PoemNotes ReadPoemNotes(const Text& page) {
   return notes;
 }
 
+std::optional<LineCredit> ParseCreditText(std::string_view utf8) { return ParseSource(utf8); }
+
 Text CreditText(const LineCredit& credit) {
   Text text = credit.poet;
   if (!credit.dynasty.empty()) text += "〔"_gbk + credit.dynasty + "〕"_gbk;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "text/types.h"
@@ -59,5 +60,8 @@ SourcePoem ReadSourcePoem(const Text& page);
 
 // "李白〔唐〕《静夜思》", with "（据原句改写）" for an adapted line.
 Text CreditText(const LineCredit& credit);
+// The other way, from UTF-8; nullopt for "", "出处不详" or a text naming neither
+// poet nor title.
+std::optional<LineCredit> ParseCreditText(std::string_view utf8);
 
 }  // namespace cangtou

@@ -7,12 +7,17 @@
 #include "net/header_list.h"
 #include "net/http_request.h"
 #include "poem/script_escape.h"
+#include "text/numbers.h"
 #include "text/primitives.h"
 
 namespace cangtou {
 
-Text PoemRequestUrl(const Text& name, const Text& host) {
-  return "http://" + host + "/fasong.php?w=" + ScriptEscape(name) + "%20&num=7&type=1&yayuntype=3";
+Text PoemRequestUrl(const Text& name, const Text& host, const PoemChoices& choices) {
+  Text url = "http://" + host + "/fasong.php?w=" + ScriptEscape(name) +
+             "%20&num=" + IntToText(choices.num) + "&type=" + IntToText(choices.type) +
+             "&yayuntype=" + IntToText(choices.rhyme);
+  if (!choices.theme.empty()) url += "&theme=" + ScriptEscape(choices.theme);
+  return url;
 }
 
 Text PoemRequestHeaderText(const Text& host) {
@@ -28,11 +33,11 @@ Text PoemRequestHeaderText(const Text& host) {
   return headers.ToHeaderText();
 }
 
-Text FetchPoemPage(const Text& name, const Text& host) {
+Text FetchPoemPage(const Text& name, const Text& host, const PoemChoices& choices) {
   // An empty cookie text, given: the request then carries an empty Cookie header.
   Text cookies;
   HttpCall call =
-      HttpRequestCall(PoemRequestUrl(name, host),
+      HttpRequestCall(PoemRequestUrl(name, host, choices),
                       {.method = 0, .cookies = &cookies, .headers = PoemRequestHeaderText(host)});
   call.maxBodyBytes = kMaxPoemPageBytes;
   HttpResponse response = Perform(call);

@@ -8,16 +8,38 @@ namespace cangtou {
 
 Text PictureFolder() { return DataDirectory() + "/背景"_gbk; }
 
-void FillBackgroundList(WindowServices& services, const Text& folder) {
+namespace {
+
+TextArray PictureFiles(const Text& folder) {
   TextArray names;
   FindFiles(folder, "*.jpg|*.png", names);
-  const int count = Count(names);
-  for (int i = 1; i <= count; ++i) {
-    services.AddComboItem(names[i]);
+  return names;
+}
+
+Text Stem(const Text& file) { return Text(file.view().substr(0, file.view().rfind('.'))); }
+
+}  // namespace
+
+Text BuiltInEntry() { return "默认"_gbk; }
+
+std::vector<Text> PictureEntries(const TextArray& files) {
+  std::vector<Text> entries;
+  for (int i = 1; i <= Count(files); ++i) {
+    const Text stem = Stem(files[i]);
+    bool shared = stem == BuiltInEntry();
+    for (int k = 1; k <= Count(files) && !shared; ++k) shared = k != i && Stem(files[k]) == stem;
+    entries.push_back(shared ? files[i] : stem);
+  }
+  return entries;
+}
+
+void FillBackgroundList(WindowServices& services, const Text& folder) {
+  services.AddComboItem(BuiltInEntry());
+  for (const Text& entry : PictureEntries(PictureFiles(folder))) {
+    services.AddComboItem(entry);
     services.ProcessEvents();
   }
-  // The combo box clamps: the second entry, the only one, or none.
-  services.SetComboSelection(1);
+  services.SetComboSelection(0);
   services.FocusCombo();
 }
 
@@ -45,6 +67,10 @@ void BackgroundLoader::LoadWaiting(WindowServices& services) {
       path = std::move(*waiting_);
       waiting_.reset();
     }
+    if (path.empty()) {
+      services.ShowBuiltInBackground();
+      continue;
+    }
     const std::optional<Bytes> picture = ReadFileUpTo(path, kMaxWholeFileBytes);
     if (!picture) continue;  // too large to be a picture: the window keeps its own
     {
@@ -57,8 +83,18 @@ void BackgroundLoader::LoadWaiting(WindowServices& services) {
 }
 
 void OnBackgroundSelected(WindowServices& services, BackgroundLoader& loader, const Text& folder) {
-  const Text name = services.ComboItemText(services.ComboSelection());
-  loader.Load(services, folder + "/" + name);
+  const int selection = services.ComboSelection();
+  if (selection == 0) {
+    loader.Load(services, {});
+    return;
+  }
+  const Text entry = services.ComboItemText(selection);
+  const TextArray files = PictureFiles(folder);
+  const std::vector<Text> entries = PictureEntries(files);
+  Text file = entry;  // gone: a path that reads as nothing
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i] == entry) file = files[static_cast<int>(i) + 1];
+  loader.Load(services, folder + "/" + file);
 }
 
 void OnBackgroundSelected(WindowServices& services, BackgroundLoader& loader) {

@@ -3,6 +3,7 @@
 #include "app/logic/poem_menu.h"
 #include "app/logic/poem_worker.h"
 #include "app/logic/typing.h"
+#include "app/logic/user_choices.h"
 #include "text/codec.h"
 #include "text/environment.h"
 #include "text/numbers.h"
@@ -65,7 +66,7 @@ void OnGenerateClicked(WindowServices& services, ProgramState& state,
     }
     services.SetPageCue({});
   });
-  services.PlayMp3(-1, TypingSoundPath());
+  PlayTypingSound(services, state);
 
   const bool ticked = services.IsTicked();
   const Text name = services.EditText();

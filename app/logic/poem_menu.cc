@@ -126,10 +126,14 @@ void OnCopyPoem(WindowServices& services, const ProgramState& state) {
 bool OnSavePicture(WindowServices& services, const ProgramState& state) {
   const std::optional<ShownPoem> poem = state.CurrentPoem();
   if (!poem || poem->lines.empty()) return false;
-  Text path = services.AskSavePicturePath(SuggestedPictureName(poem->name));
+  return SavePoemPictureOf(services, *poem);
+}
+
+bool SavePoemPictureOf(WindowServices& services, const ShownPoem& poem) {
+  Text path = services.AskSavePicturePath(SuggestedPictureName(poem.name));
   if (path.empty()) return false;
   if (!EndsWithPng(path)) path += ".png";
-  return services.SavePoemPicture(path, PictureOf(*poem));
+  return services.SavePoemPicture(path, PictureOf(poem));
 }
 
 bool OnPrintPicture(WindowServices& services, const ProgramState& state) {

@@ -42,6 +42,8 @@ void OnCopyPoem(WindowServices& services, const ProgramState& state);
 // 保存为图片…: asks where, then writes the poem's picture there (".png"
 // added when the chosen name lacks it). True when a picture was written.
 bool OnSavePicture(WindowServices& services, const ProgramState& state);
+// The asking and saving of OnSavePicture for any poem.
+bool SavePoemPictureOf(WindowServices& services, const ShownPoem& poem);
 // 打印…: the same picture through the print dialog.
 bool OnPrintPicture(WindowServices& services, const ProgramState& state);
 // 出处: the dialog of each line with its credit.

@@ -4,6 +4,7 @@
 #include "app/logic/poem_menu.h"
 #include "app/logic/poem_pages.h"
 #include "app/logic/typing.h"
+#include "app/logic/user_choices.h"
 #include "poem/poem_page.h"
 #include "poem/poem_request.h"
 
@@ -13,7 +14,7 @@ Label PoemLineLabel(int line) { return static_cast<Label>(line + 1); }
 
 void FetchAndShowPoem(WindowServices& services, ProgramState& state, ProgramState::Ticket ticket) {
   const Text name = services.EditText();
-  const Text page = FetchPoemPage(name, state.PoemServiceHost());
+  const Text page = FetchPoemPage(name, state.PoemServiceHost(), state.CurrentSettings().choices);
   ShowPoemPage(services, state, ticket, page, name);
 }
 
@@ -54,7 +55,7 @@ void ShowPoemPage(WindowServices& services, ProgramState& state, ProgramState::T
       poem.lines.push_back(lines[k]);
     // The menu and the labels' notes know the whole poem from the start; a
     // reader of the screen need not wait for the typing.
-    state.SetShownPoem(ticket, poem);
+    if (state.SetShownPoem(ticket, poem)) RememberPoem(state, poem);
     const int pages = PageCount(poem);
     state.IfCurrent(ticket, [&] {
       SendPoemNotes(services, state, poem, 0);
@@ -70,7 +71,7 @@ void ShowPoemPage(WindowServices& services, ProgramState& state, ProgramState::T
         for (int k = 1; k <= kLinesPerPage; ++k) services.SetLabelText(PoemLineLabel(k), "");
         SendPoemNotes(services, state, poem, p + 1);
         services.SetPageCue(PageCue(p + 1, pages));
-        services.PlayMp3(-1, TypingSoundPath());
+        PlayTypingSound(services, state);
       });
     }
   }

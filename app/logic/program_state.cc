@@ -162,6 +162,36 @@ void ProgramState::SetReadings(std::shared_ptr<const ReadingTable> table) {
   readings_ = std::move(table);
 }
 
+Settings ProgramState::CurrentSettings() const {
+  std::lock_guard lock(valuesMutex_);
+  return settings_;
+}
+
+void ProgramState::SetSettings(const Settings& settings) {
+  std::lock_guard lock(valuesMutex_);
+  settings_ = settings;
+}
+
+std::string ProgramState::SettingsFolder() const {
+  std::lock_guard lock(valuesMutex_);
+  return settingsFolder_;
+}
+
+void ProgramState::SetSettingsFolder(std::string folder) {
+  std::lock_guard lock(valuesMutex_);
+  settingsFolder_ = std::move(folder);
+}
+
+std::shared_ptr<PoemHistory> ProgramState::History() const {
+  std::lock_guard lock(valuesMutex_);
+  return history_;
+}
+
+void ProgramState::SetHistory(std::shared_ptr<PoemHistory> history) {
+  std::lock_guard lock(valuesMutex_);
+  history_ = std::move(history);
+}
+
 bool ProgramState::IfCurrent(Ticket ticket, const std::function<void()>& action) {
   std::lock_guard lock(ticketMutex_);
   if (ticket != newestTicket_) return false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/logic/reading_table.h"
+#include "app/logic/user_files.h"
 #include "poem/poem_notes.h"
 #include "text/types.h"
 
@@ -40,6 +41,8 @@ struct PageTurn {
   Kind kind = Kind::kNone;
   int page = 0;  // 0-based
 };
+
+class PoemHistory;
 
 class ProgramState {
  public:
@@ -109,12 +112,25 @@ class ProgramState {
   std::shared_ptr<const ReadingTable> Readings() const;
   void SetReadings(std::shared_ptr<const ReadingTable> table);
 
+  // What the person chose (静音, the poem's choices), and where it is kept
+  // ("" keeps it for this run only).
+  Settings CurrentSettings() const;
+  void SetSettings(const Settings& settings);
+  std::string SettingsFolder() const;
+  void SetSettingsFolder(std::string folder);
+  // The history poems are added to; null for none.
+  std::shared_ptr<PoemHistory> History() const;
+  void SetHistory(std::shared_ptr<PoemHistory> history);
+
  private:
   mutable std::mutex valuesMutex_;
   Text currentHeader_;
   Text poemServiceHost_;
   bool pinyinShown_ = false;
   std::shared_ptr<const ReadingTable> readings_;
+  Settings settings_;
+  std::string settingsFolder_;
+  std::shared_ptr<PoemHistory> history_;
 
   mutable std::mutex ticketMutex_;  // also guards what belongs to the newest press
   Ticket newestTicket_ = 0;

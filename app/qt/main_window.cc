@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include "app/qt/accessible_combo.h"
+#include "app/qt/title_seal.h"
 
 namespace cangtou {
 namespace {
@@ -104,6 +105,9 @@ MainWindow::MainWindow(QWidget* parent)
   // What to type, for the eye and for assistive tools; the text stays empty.
   edit_->setAccessibleName(QStringLiteral("姓名"));
   edit_->setPlaceholderText(QStringLiteral("输入姓名"));
+  edit_->setToolTip(
+      QStringLiteral("输入姓名，按回车或「生成」。右键诗句：复制、保存为图片、打印、出处、"
+                     "拼音、历史、静音；「选项…」里可选五言或七言、藏头藏尾藏中、押韵和主题。"));
   QPalette hint = edit_->palette();
   hint.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
   edit_->setPalette(hint);
@@ -193,6 +197,15 @@ void MainWindow::SetBackground(const QImage& picture) {
   update();
 }
 
+void MainWindow::SetBuiltInBackground(const QImage& picture) {
+  builtIn_ = picture;
+  SetBackground(picture);
+}
+
+bool MainWindow::ShowsBuiltInBackground() const {
+  return background_.cacheKey() == builtIn_.cacheKey();
+}
+
 QPoint MainWindow::CentredPosition(const QSize& screen) {
   return {(screen.width() - kWindowOuterWidth) / 2, (screen.height() - kWindowOuterHeight) / 2};
 }
@@ -209,6 +222,11 @@ void MainWindow::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), palette().color(QPalette::Window));
   // A texture brush tiles from the widget's origin, the top left corner.
   if (!background_.isNull()) painter.fillRect(rect(), QBrush(background_));
+  if (!background_.isNull() && !ShowsBuiltInBackground()) PaintTitleAndSeal(painter, background_);
+  if (!painted_) {
+    painted_ = true;
+    emit firstPainted();
+  }
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

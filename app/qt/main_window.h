@@ -63,6 +63,11 @@ class MainWindow : public QWidget {
   // at its natural size from the top left corner and repeated right and down.
   void SetBackground(const QImage& picture);
   const QImage& background() const { return background_; }
+  // The built-in picture, which carries the title and seal; the window draws
+  // them itself over any other picture.
+  void SetBuiltInBackground(const QImage& picture);
+  const QImage& builtInBackground() const { return builtIn_; }
+  bool ShowsBuiltInBackground() const;
 
   // Places the outer rectangle at ((screen width - 600) / 2, (screen height -
   // 808) / 2) of the primary screen, truncated towards zero: 1920 x 1080 gives
@@ -77,6 +82,8 @@ class MainWindow : public QWidget {
   void poemAreaClicked();
   // The wheel over the poem area or a page key: pages on (1) or back (-1).
   void pageTurnRequested(int delta);
+  // Once, when the window has been painted for the first time.
+  void firstPainted();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -109,8 +116,10 @@ class MainWindow : public QWidget {
   QAction* optionsAction_;
   QMenu* historyMenu_;
   QLabel* pageCue_;
-  int wheelAngle_ = 0;  // a wheel's eighths of a degree not yet turned into pages
+  int wheelAngle_ = 0;
+  bool painted_ = false;  // a wheel's eighths of a degree not yet turned into pages
   QImage background_;
+  QImage builtIn_;
   std::unique_ptr<QStyle> style_;  // the edit box's and the combo box's look
   QMargins fittedFrame_;
 };

@@ -5,6 +5,7 @@
 
 #include "app/qt/conversions.h"
 #include "app/qt/main_window.h"
+#include "app/qt/title_seal.h"
 
 namespace cangtou {
 namespace {
@@ -52,7 +53,7 @@ PoemPictureLayout PoemPictureLayoutFor(int lineCount) {
 }
 
 QImage PaintPoemPicture(const PoemPicture& picture, const QImage& background, const QFont& lineFont,
-                        qreal scale) {
+                        bool titleAndSeal, qreal scale) {
   const PoemPictureLayout layout = PoemPictureLayoutFor(static_cast<int>(picture.lines.size()));
   QImage image((QSizeF(layout.size) * scale).toSize(), QImage::Format_RGB32);
   image.setDevicePixelRatio(scale);
@@ -61,6 +62,7 @@ QImage PaintPoemPicture(const PoemPicture& picture, const QImage& background, co
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   if (!background.isNull()) p.fillRect(QRect(QPoint(), layout.size), QBrush(background));
+  if (titleAndSeal) PaintTitleAndSeal(p, background);
 
   p.setFont(lineFont);
   DrawLine(p, layout.header, ToQString(picture.header), -1);

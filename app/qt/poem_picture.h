@@ -12,10 +12,11 @@
 namespace cangtou {
 
 // The picture at scale pixels per point: 600 wide, 816 tall (the window's
-// height and the credits below its controls) or taller where the lines need it. background: tiled from the top left
-// corner (null: the plain window colour, paper). lineFont: the labels' font.
+// height and the credits below its controls) or taller where the lines need it. background: tiled
+// from the top left corner (null: the plain window colour, paper). lineFont: the labels' font.
+// titleAndSeal: paint them over the background (one that lacks its own).
 QImage PaintPoemPicture(const PoemPicture& picture, const QImage& background, const QFont& lineFont,
-                        qreal scale = 2);
+                        bool titleAndSeal = false, qreal scale = 2);
 
 // Where the lines and the credits fall on a picture of lineCount lines
 // (logical pixels), so tests can look there.

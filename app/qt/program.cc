@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <cstdio>
@@ -17,8 +18,11 @@
 #include "app/logic/poem_menu.h"
 #include "app/logic/poem_pages.h"
 #include "app/logic/source_poem.h"
+#include "app/logic/user_choices.h"
 #include "app/logic/window_created.h"
 #include "app/qt/conversions.h"
+#include "app/qt/options_dialog.h"
+#include "app/qt/translations.h"
 #include "text/codec.h"
 #include "text/fatal.h"
 
@@ -63,12 +67,15 @@ Program::Program(ProgramOptions options, std::future<QImage> background)
                    [this] { OnBackgroundSelected(*services_, backgrounds_); });
   QObject::connect(window_.get(), &MainWindow::closed, window_.get(), [this] { EndAfterClose(); });
   BindPoemArea();
+  QObject::connect(
+      window_.get(), &MainWindow::firstPainted, window_.get(), [this] { AfterFirstPaint(); },
+      Qt::QueuedConnection);
 
   OnMainWindowCreated(*services_);
   // The picture is wanted only when the window is first drawn, after this:
   // waiting for it last lets its decoding overlap the building of the
   // window and the loading of its fonts.
-  window_->SetBackground(background.get());
+  window_->SetBuiltInBackground(background.get());
 }
 
 void Program::BindPoemArea() {
@@ -80,7 +87,19 @@ void Program::BindPoemArea() {
     window_->printAction()->setEnabled(menu.canSave);
     window_->creditsAction()->setEnabled(menu.canShowCredits);
     window_->pinyinAction()->setChecked(menu.pinyinShown);
+    window_->muteAction()->setChecked(state_.CurrentSettings().muted);
   });
+  for (QAction* a : {w.historyMenu()->menuAction(), w.muteAction(), w.optionsAction()})
+    a->setVisible(true);
+  // triggered, not toggled: the menu's own setChecked above is no choice.
+  QObject::connect(w.muteAction(), &QAction::triggered, &w,
+                   [this](bool on) { OnMuteToggled(*services_, state_, on); });
+  QObject::connect(w.optionsAction(), &QAction::triggered, &w, [this] {
+    MakeOptionsDialog(window_.get(), state_.CurrentSettings().choices,
+                      [this](const PoemChoices& chosen) { OnChoicesChosen(state_, chosen); })
+        ->open();
+  });
+  QObject::connect(w.historyMenu(), &QMenu::aboutToShow, &w, [this] { FillHistoryMenu(); });
   QObject::connect(w.copyAction(), &QAction::triggered, &w,
                    [this] { OnCopyPoem(*services_, state_); });
   QObject::connect(w.saveAction(), &QAction::triggered, &w,
@@ -96,6 +115,37 @@ void Program::BindPoemArea() {
   services_->SetSourceAsked([this](long long poem) { OnShowSourcePoem(*services_, state_, poem); });
   QObject::connect(&w, &MainWindow::pageTurnRequested, &w,
                    [this](int delta) { OnTurnPage(*services_, state_, delta); });
+}
+
+void Program::FillHistoryMenu() {
+  QMenu* menu = window_->historyMenu();
+  menu->clear();
+  const std::shared_ptr<PoemHistory> history = state_.History();
+  const std::vector<HistoryEntry> entries =
+      history ? history->NewestFirst() : std::vector<HistoryEntry>{};
+  if (entries.empty()) menu->addAction(QStringLiteral("（还没有诗）"))->setEnabled(false);
+  for (const HistoryEntry& entry : entries) {
+    QMenu* item = menu->addMenu(ToQString(entry.poem.name) + QStringLiteral("　") +
+                                QString::fromStdString(entry.time));
+    const ShownPoem poem = entry.poem;
+    QObject::connect(item->addAction(QStringLiteral("显示")), &QAction::triggered, menu,
+                     [this, poem] { OnHistoryShow(*services_, state_, poem); });
+    QObject::connect(item->addAction(QStringLiteral("复制")), &QAction::triggered, menu,
+                     [this, poem] { OnHistoryCopy(*services_, poem); });
+    QObject::connect(item->addAction(QStringLiteral("保存为图片…")), &QAction::triggered, menu,
+                     [this, poem] { OnHistorySave(*services_, poem); });
+  }
+}
+
+void Program::AfterFirstPaint() {
+  if (afterFirstPaintDone_) return;
+  afterFirstPaintDone_ = true;
+  if (options_.personal) {
+    LoadQtTranslations();
+    LoadUserFiles(*services_, state_, UserConfigFolder(), UserDataFolder());
+  } else {
+    LoadUserFiles(*services_, state_, options_.configFolder, options_.dataFolder);
+  }
 }
 
 void Program::ExitCleanUp() { state_.SetCurrentHeader({}); }

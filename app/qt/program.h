@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/logic/background_chooser.h"
 #include "app/logic/program_state.h"
@@ -23,6 +24,11 @@ struct ProgramOptions {
   std::function<QString(const QString& suggestedPath)> askSavePath;
   // Called instead of the print dialog with the page to print (tests).
   std::function<bool(const QImage& page)> print;
+  // The person's own run: Qt's Chinese words, the settings and the history
+  // in their folders (the program); off, nothing is read or written there (tests).
+  bool personal = false;
+  // Where settings and history are kept when not personal ("": this run only).
+  std::string configFolder, dataFolder;
 };
 
 // The poem service named by the environment variable CANGTOU_POEM_HOST, or
@@ -65,6 +71,10 @@ class Program {
  private:
   // The poem area's context menu and click, bound to their handlers.
   void BindPoemArea();
+  // 历史's entries, each with 显示, 复制 and 保存为图片….
+  void FillHistoryMenu();
+  // What the first paint need not wait for: translations, settings, history.
+  void AfterFirstPaint();
 
   const ProgramOptions options_;
   SoundPlayer sound_;
@@ -72,6 +82,7 @@ class Program {
   BackgroundLoader backgrounds_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<QtWindowServices> services_;
+  bool afterFirstPaintDone_ = false;
 };
 
 }  // namespace cangtou

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QThread>
 #include <chrono>
@@ -177,6 +178,10 @@ void QtWindowServices::SetBackgroundPicture(const Bytes& picture) {
   OnUi([this, image = std::move(image)] { window_.SetBackground(image); });
 }
 
+void QtWindowServices::ShowBuiltInBackground() {
+  OnUi([this] { window_.SetBackground(window_.builtInBackground()); });
+}
+
 void QtWindowServices::ProcessEvents() {
   if (OnUiThread()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -247,7 +252,8 @@ QImage QtWindowServices::WindowPicture() const {
 }
 
 QImage QtWindowServices::PoemPictureImage(const PoemPicture& picture) const {
-  return PaintPoemPicture(picture, window_.background(), window_.label(Label::k2)->font());
+  return PaintPoemPicture(picture, window_.background(), window_.label(Label::k2)->font(),
+                          !window_.ShowsBuiltInBackground());
 }
 
 bool QtWindowServices::SavePoemPicture(const Text& path, const PoemPicture& picture) {
@@ -265,6 +271,16 @@ bool QtWindowServices::PrintPoemPicture(const PoemPicture& picture) {
 void QtWindowServices::ShowSourcePoem(long long /*number*/, const Text& text) {
   OnUi([this, text] {
     if (credits_) ShowSourceText(credits_, ToQString(text));
+  });
+}
+
+void QtWindowServices::ShowMessage(const Text& text) {
+  OnUi([this, text] {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("藏头诗"), ToQString(text),
+                                QMessageBox::Ok, &window_);
+    box->setObjectName(QStringLiteral("消息"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();  // the window keeps answering under it
   });
 }
 

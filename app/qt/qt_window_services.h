@@ -50,6 +50,7 @@ class QtWindowServices final : public WindowServices {
   void SetComboSelection(int index) override;
   void FocusCombo() override;
   void SetBackgroundPicture(const Bytes& picture) override;
+  void ShowBuiltInBackground() override;
   void ProcessEvents() override;
   void Sleep(int milliseconds) override;
   void PlayMp3(int count, const Text& path) override;
@@ -63,6 +64,7 @@ class QtWindowServices final : public WindowServices {
   void ShowCredits(const std::vector<CreditRow>& rows) override;
   void SetPageCue(const Text& cue) override;
   void ShowSourcePoem(long long number, const Text& text) override;
+  void ShowMessage(const Text& text) override;
   // What the 出处 dialog's 全诗 buttons call (the program binds it).
   void SetSourceAsked(std::function<void(long long poem)> asked) {
     sourceAsked_ = std::move(asked);

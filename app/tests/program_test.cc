@@ -10,9 +10,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -22,7 +25,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/logic/poem_history.h"
 #include "app/qt/conversions.h"
+#include "app/qt/translations.h"
 #include "testsupport/loopback_server.h"
 #include "text/codec.h"
 #include "text/environment.h"
@@ -117,23 +122,24 @@ TEST(Program, ChooserListsThePicturesAndDrawsTheChosenOne) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   QComboBox* combo = window.combo();
-  ASSERT_EQ(combo->count(), 3);
-  EXPECT_EQ(combo->itemText(0), QStringLiteral("晚霞.jpg"));
-  EXPECT_EQ(combo->itemText(1), QStringLiteral("竹影.jpg"));
-  EXPECT_EQ(combo->itemText(2), QStringLiteral("波纹.png"));
-  // The second entry is selected and focused; the built-in picture stays.
-  EXPECT_EQ(combo->currentIndex(), 1);
+  ASSERT_EQ(combo->count(), 4);
+  EXPECT_EQ(combo->itemText(0), QStringLiteral("默认"));
+  EXPECT_EQ(combo->itemText(1), QStringLiteral("晚霞"));
+  EXPECT_EQ(combo->itemText(2), QStringLiteral("竹影"));
+  EXPECT_EQ(combo->itemText(3), QStringLiteral("波纹"));
+  // 默认, the picture shown, is selected and focused.
+  EXPECT_EQ(combo->currentIndex(), 0);
   EXPECT_TRUE(combo->hasFocus() || QApplication::focusWidget() == nullptr);
   EXPECT_EQ(window.background(), BuiltInBackground());
 
-  // Choosing the entry that is already selected, from the dropped list, loads it.
+  // An entry chosen from the dropped list is loaded.
   combo->showPopup();
   QAbstractItemView* list = combo->view();
   ASSERT_TRUE(list->isVisible());
-  const QRect item = list->visualRect(list->model()->index(1, 0));
+  const QRect item = list->visualRect(list->model()->index(2, 0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(), item.center());
   ASSERT_TRUE(WaitFor([&] { return !list->isVisible(); }, 2000));
-  EXPECT_EQ(combo->currentIndex(), 1);
+  EXPECT_EQ(combo->currentIndex(), 2);
   // Read and decoded on a worker, then shown.
   WaitForWorkers(program);
   EXPECT_EQ(window.background().size(),
@@ -142,7 +148,7 @@ TEST(Program, ChooserListsThePicturesAndDrawsTheChosenOne) {
 
   // The user moves to the next entry: it is loaded and tiled over the window.
   QTest::keyClick(combo, Qt::Key_Down);
-  ASSERT_EQ(combo->currentIndex(), 2);
+  ASSERT_EQ(combo->currentIndex(), 3);
   const QImage tile = DecodeToImage(ReadWholeFile(RunDirectory() + "/背景/波纹.png"_gbk))
                           .convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(tile.isNull());
@@ -154,6 +160,16 @@ TEST(Program, ChooserListsThePicturesAndDrawsTheChosenOne) {
   for (QPoint p : {QPoint(1, 1), QPoint(170, 90), QPoint(455, 130), corner, QPoint(20, 620)})
     EXPECT_EQ(shot.pixel(p), tile.pixel(p.x() % tile.width(), p.y() % tile.height()))
         << p.x() << "," << p.y();
+  // The title and seal the built-in picture carries are drawn over this one.
+  const QColor seal = shot.pixelColor(46, 176);
+  EXPECT_GT(seal.red(), 150);
+  EXPECT_LT(seal.green(), 90);
+
+  // 默认 brings the built-in picture back.
+  QTest::keyClick(combo, Qt::Key_Home);
+  ASSERT_EQ(combo->currentIndex(), 0);
+  WaitForWorkers(program);
+  EXPECT_EQ(window.background(), BuiltInBackground());
 }
 
 // ---- what a person asks of the window ----
@@ -395,6 +411,116 @@ TEST(Program, ALongNameGetsItsWholePoemPageByPage) {
 
   window.edit()->setText(QStringLiteral("张三"));
   EXPECT_EQ(window.edit()->width(), narrow);
+}
+
+// The save dialog, the name field's menu and the 出处 dialog's button speak
+// Chinese once Qt's translations are loaded (as the program does after its
+// first paint).
+TEST(Program, QtsOwnDialogsSpeakChinese) {
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(name);
+  ASSERT_TRUE(LoadQtTranslations());
+  QTemporaryDir home;
+  ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+  Program program({.poemServiceHost = NotedService().Host(), .stepMilliseconds = 1});
+  MainWindow& window = program.window();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.edit()->setText(QStringLiteral("看行"));
+  QTest::keyClick(window.edit(), Qt::Key_Return);
+  ASSERT_TRUE(
+      WaitFor([&] { return Shown(program, Label::k5) == QString::fromUtf8(kNotedLines[3]); }));
+  WaitForWorkers(program);
+
+  // The real file dialog: its buttons and labels, then cancelled.
+  QStringList texts;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) texts << b->text();
+    for (QLabel* l : dialog->findChildren<QLabel*>()) texts << l->text();
+    dialog->reject();
+  });
+  poll.start(20);
+  window.saveAction()->trigger();
+  poll.stop();
+  const QString all = texts.join(QLatin1Char('|'));
+  EXPECT_TRUE(all.contains(QStringLiteral("保存"))) << all.toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral("取消"))) << all.toStdString();
+  for (const char* english : {"Save", "Cancel", "Look in", "File name", "Files of type"})
+    EXPECT_FALSE(all.contains(QLatin1String(english))) << english << " in " << all.toStdString();
+
+  // The name field's own context menu.
+  std::unique_ptr<QMenu> menu(window.edit()->createStandardContextMenu());
+  QStringList items;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) items << a->text();
+  EXPECT_TRUE(items.join(QLatin1Char('|')).contains(QStringLiteral("复制")))
+      << items.join('|').toStdString();
+  for (const QString& item : items)
+    EXPECT_FALSE(item.contains(QLatin1String("Copy"))) << item.toStdString();
+
+  window.creditsAction()->trigger();
+  QDialog* credits = program.services().creditsDialog();
+  ASSERT_NE(credits, nullptr);
+  auto* close = credits->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);
+  EXPECT_EQ(close->text(), QStringLiteral("关闭"));
+  credits->close();
+}
+
+// 静音, the choices and the history are kept in the person's folders and
+// found there by the next run.
+TEST(Program, MuteChoicesAndHistoryOutliveTheRun) {
+  QTemporaryDir folders;
+  const std::string config = (folders.path() + "/config").toStdString();
+  const std::string data = (folders.path() + "/data").toStdString();
+  {
+    Program program({.poemServiceHost = NotedService().Host(),
+                     .stepMilliseconds = 1,
+                     .configFolder = config,
+                     .dataFolder = data});
+    MainWindow& window = program.window();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(WaitFor([&] { return program.state().History() != nullptr; }));
+    window.muteAction()->trigger();
+    EXPECT_TRUE(program.state().CurrentSettings().muted);
+
+    // 选项…: five characters, the name at the end.
+    QTimer::singleShot(0, &window, [&] {
+      auto* dialog = window.findChild<QDialog*>(QStringLiteral("选项"));
+      ASSERT_NE(dialog, nullptr);
+      dialog->findChild<QComboBox*>(QStringLiteral("每句字数"))->setCurrentIndex(1);
+      dialog->findChild<QComboBox*>(QStringLiteral("名字在句中"))->setCurrentIndex(1);
+      dialog->findChild<QDialogButtonBox*>()->buttons().first()->click();
+    });
+    window.optionsAction()->trigger();
+    ASSERT_TRUE(WaitFor([&] { return program.state().CurrentSettings().choices.num == 5; }));
+
+    window.edit()->setText(QStringLiteral("看行"));
+    QTest::keyClick(window.edit(), Qt::Key_Return);
+    ASSERT_TRUE(
+        WaitFor([&] { return Shown(program, Label::k5) == QString::fromUtf8(kNotedLines[3]); }));
+    WaitForWorkers(program);
+    EXPECT_TRUE(NotedService().LastRequest().target.ends_with("&num=5&type=2&yayuntype=3"));
+    EXPECT_FALSE(program.sound().IsPlaying());  // muted: the sound never began
+  }
+  Program next({.poemServiceHost = NotedService().Host(),
+                .stepMilliseconds = 1,
+                .configFolder = config,
+                .dataFolder = data});
+  next.window().show();
+  ASSERT_TRUE(WaitFor([&] { return next.state().History() != nullptr; }));
+  EXPECT_TRUE(next.state().CurrentSettings().muted);
+  EXPECT_EQ(next.state().CurrentSettings().choices.type, 2);
+  // 历史 lists the poem; 显示 puts it back on the window.
+  emit next.window().historyMenu()->aboutToShow();
+  const QList<QAction*> entries = next.window().historyMenu()->actions();
+  ASSERT_EQ(entries.size(), 1);
+  EXPECT_TRUE(entries[0]->text().startsWith(QStringLiteral("看行")));
+  entries[0]->menu()->actions()[0]->trigger();
+  EXPECT_EQ(Shown(next, Label::k1), QStringLiteral("姓名：看行"));
+  EXPECT_EQ(Shown(next, Label::k2), QString::fromUtf8(kNotedLines[0]));
 }
 
 // A click on the poem while it types: the rest appears at once. The steps

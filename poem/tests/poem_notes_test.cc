@@ -127,6 +127,18 @@ TEST(ReadSourcePoem, ReadsTheCreditAndEveryLine) {
   EXPECT_FALSE(none.credit.has_value());
 }
 
+TEST(ParseCreditText, ReadsWhatCreditTextWrites) {
+  for (const LineCredit& credit : {LineCredit{"李白"_gbk, "唐"_gbk, "静夜思"_gbk, false, 0},
+                                   LineCredit{"苏轼"_gbk, "", "赤壁怀古"_gbk, true, 0},
+                                   LineCredit{"", "", "无题"_gbk, false, 0}}) {
+    const auto back = ParseCreditText(GbkToUtf8String(CreditText(credit)));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(Credit(back), Credit(credit));
+  }
+  EXPECT_FALSE(ParseCreditText("").has_value());
+  EXPECT_FALSE(ParseCreditText("出处不详").has_value());
+}
+
 TEST(CreditText, PoetDynastyTitleAndTheAdaptedMark) {
   EXPECT_EQ(CreditText({"李白"_gbk, "唐"_gbk, "静夜思"_gbk, false, 0}), "李白〔唐〕《静夜思》"_gbk);
   EXPECT_EQ(CreditText({"李白"_gbk, "", "静夜思"_gbk, true, 0}),

@@ -55,6 +55,27 @@ TEST(PoemRequestUrl, EscapesTheNameAndAppendsTheFixedQuery) {
   }
 }
 
+TEST(PoemRequestUrl, CarriesTheChoicesThePersonMade) {
+  struct Case {
+    PoemChoices choices;
+    const char* query;
+  };
+  const Case cases[] = {
+      {{}, "&num=7&type=1&yayuntype=3"},  // untouched: the program's own request
+      {{.num = 5, .type = 1, .rhyme = 3, .theme = {}}, "&num=5&type=1&yayuntype=3"},
+      {{.num = 7, .type = 2, .rhyme = 1, .theme = {}}, "&num=7&type=2&yayuntype=1"},
+      {{.num = 5, .type = 3, .rhyme = 2, .theme = "春"_gbk},
+       "&num=5&type=3&yayuntype=2&theme=%u6625"},
+      {{.num = 7, .type = 1, .rhyme = 3, .theme = "秋 月&"_gbk},
+       "&num=7&type=1&yayuntype=3&theme=%u79CB%20%u6708%26"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    EXPECT_EQ(PoemRequestUrl("张三"_gbk, "h", c.choices),
+              "http://h/fasong.php?w=%u5F20%u4E09%20" + Text(c.query));
+  }
+}
+
 TEST(PoemRequestHeaderText, ListsTheSevenHeadersInOrderWithTheHostAsGiven) {
   for (const char* host : {"poems.example", "127.0.0.1:8765"}) {
     SCOPED_TRACE(host);

@@ -47,7 +47,28 @@ class BackgroundChooserTest : public ::testing::Test {
   BackgroundLoader loader;
 };
 
-TEST_F(BackgroundChooserTest, ListsJpegsThenPngsSelectsTheSecondWithoutLoadingIt) {
+TEST(PictureEntries, NamesWithoutExtensionsUnlessTheyWouldBeTakenForAnother) {
+  struct Case {
+    std::vector<const char*> files;
+    std::vector<const char*> entries;
+  };
+  const Case cases[] = {
+      {{"晚霞.jpg", "竹影.jpg", "波纹.png"}, {"晚霞", "竹影", "波纹"}},
+      {{"a.jpg", "b.jpg", "b.png"}, {"a", "b.jpg", "b.png"}},  // b twice
+      {{"默认.png", "x.JPG"}, {"默认.png", "x"}},              // not the built-in one
+      {{"a.b.jpg"}, {"a.b"}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    TextArray files;
+    for (const char* f : c.files) files.items().push_back(Utf8ToGbk(f));
+    std::vector<std::string> entries;
+    for (const Text& e : PictureEntries(files)) entries.push_back(GbkToUtf8String(e));
+    EXPECT_EQ(entries, std::vector<std::string>(c.entries.begin(), c.entries.end()));
+  }
+}
+
+TEST_F(BackgroundChooserTest, ListsTheBuiltInThenJpegsThenPngsAndSelectsTheBuiltIn) {
   Write("b.png", "png b");
   Write("a.jpg", "jpeg a");
   Write("c.jpg", "jpeg c");
@@ -58,8 +79,8 @@ TEST_F(BackgroundChooserTest, ListsJpegsThenPngsSelectsTheSecondWithoutLoadingIt
 
   FillBackgroundList(services, Folder());
 
-  EXPECT_EQ(Items(), (std::vector<std::string>{"a.jpg", "c.jpg", "X.JPG", "b.png"}));
-  EXPECT_EQ(services.ComboSelection(), 1);
+  EXPECT_EQ(Items(), (std::vector<std::string>{"默认", "a", "c", "X", "b"}));
+  EXPECT_EQ(services.ComboSelection(), 0);  // the picture the window shows
   EXPECT_TRUE(services.ComboFocused());
   EXPECT_TRUE(services.Backgrounds().empty());
   const FakeServices::Log log = services.CallLog();
@@ -67,32 +88,11 @@ TEST_F(BackgroundChooserTest, ListsJpegsThenPngsSelectsTheSecondWithoutLoadingIt
   EXPECT_EQ(log.back(), "focus combo");
 }
 
-TEST_F(BackgroundChooserTest, ASingleEntryIsSelectedAndNoneSelectsNothing) {
-  struct Case {
-    const char* what;
-    std::vector<std::string> files;
-    int selection;
-  };
-  const Case cases[] = {
-      {"one picture", {"only.png"}, 0},
-      {"no picture", {"readme.txt"}, -1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove_all(root);
-    fs::create_directories(root);
-    for (const auto& name : c.files) Write(name, "x");
-    FakeServices fresh;
-    FillBackgroundList(fresh, Folder());
-    EXPECT_EQ(fresh.ComboSelection(), c.selection);
-    EXPECT_TRUE(fresh.ComboFocused());
-  }
-}
-
-TEST_F(BackgroundChooserTest, AMissingFolderLeavesTheListEmpty) {
+TEST_F(BackgroundChooserTest, AMissingFolderListsTheBuiltInAlone) {
   FillBackgroundList(services, Folder() + "/missing");
-  EXPECT_TRUE(services.ComboItems().empty());
-  EXPECT_EQ(services.ComboSelection(), -1);
+  EXPECT_EQ(Items(), std::vector<std::string>{"默认"});
+  EXPECT_EQ(services.ComboSelection(), 0);
+  EXPECT_TRUE(services.ComboFocused());
   EXPECT_TRUE(services.Backgrounds().empty());
 }
 
@@ -102,14 +102,19 @@ TEST_F(BackgroundChooserTest, ChoosingLoadsTheFileBytesEveryTime) {
   Write("b.png", "png b");
   FillBackgroundList(services, Folder());
 
-  OnBackgroundSelected(services, loader, Folder());  // the second entry, c.jpg, chosen again
-  services.SetComboSelection(0);
+  OnBackgroundSelected(services, loader, Folder());  // 默认 chosen again: the built-in one
+  services.SetComboSelection(2);
+  OnBackgroundSelected(services, loader, Folder());  // c
+  services.SetComboSelection(1);
   OnBackgroundSelected(services, loader, Folder());
   OnBackgroundSelected(services, loader, Folder());  // already selected: loaded and set again
+  services.SetComboSelection(0);
+  OnBackgroundSelected(services, loader, Folder());
 
   EXPECT_EQ(services.Backgrounds(),
-            (std::vector<Bytes>{Bytes(std::string("jpeg c")), Bytes(std::string("jpeg\0a", 6)),
-                                Bytes(std::string("jpeg\0a", 6))}));
+            (std::vector<Bytes>{Bytes(std::string("builtin")), Bytes(std::string("jpeg c")),
+                                Bytes(std::string("jpeg\0a", 6)), Bytes(std::string("jpeg\0a", 6)),
+                                Bytes(std::string("builtin"))}));
 }
 
 TEST_F(BackgroundChooserTest, AVanishedFileOrNoSelectionSetsEmptyBytes) {
@@ -117,6 +122,7 @@ TEST_F(BackgroundChooserTest, AVanishedFileOrNoSelectionSetsEmptyBytes) {
   Write("c.jpg", "jpeg c");
   FillBackgroundList(services, Folder());
   fs::remove(root / "c.jpg");
+  services.SetComboSelection(2);
   OnBackgroundSelected(services, loader, Folder());
   services.SetComboSelection(-1);
   OnBackgroundSelected(services, loader, Folder());
@@ -131,15 +137,17 @@ TEST_F(BackgroundChooserTest, LoadsOnAThreadAndTheLastChoiceWins) {
   FakeServices deferred;  // started threads wait for the test
   FillBackgroundList(deferred, Folder());
 
+  deferred.SetComboSelection(2);
   OnBackgroundSelected(deferred, loader, Folder());
   EXPECT_EQ(deferred.StartedThreads(), 1);
   EXPECT_TRUE(deferred.Backgrounds().empty());  // nothing read on the caller's thread
-  // Two more choices while the first has not been taken: one slot, no new thread.
-  deferred.SetComboSelection(0);
-  OnBackgroundSelected(deferred, loader, Folder());
+  // More choices while the first has not been taken: one slot, no new thread;
+  // 默认 waits in the same slot, so an older picture cannot cover it.
   deferred.SetComboSelection(1);
   OnBackgroundSelected(deferred, loader, Folder());
   deferred.SetComboSelection(0);
+  OnBackgroundSelected(deferred, loader, Folder());
+  deferred.SetComboSelection(1);
   OnBackgroundSelected(deferred, loader, Folder());
   EXPECT_EQ(deferred.StartedThreads(), 1);
   EXPECT_EQ(deferred.RunStartedThreads(), 1);
@@ -147,12 +155,12 @@ TEST_F(BackgroundChooserTest, LoadsOnAThreadAndTheLastChoiceWins) {
 
   // Once that load is over, the next choice starts a thread of its own; with
   // no thread to be had, it loads on the caller's.
-  deferred.SetComboSelection(1);
+  deferred.SetComboSelection(2);
   OnBackgroundSelected(deferred, loader, Folder());
   EXPECT_EQ(deferred.StartedThreads(), 2);
   deferred.RunStartedThreads();
   deferred.SetThreadStartFails(true);
-  deferred.SetComboSelection(0);
+  deferred.SetComboSelection(1);
   OnBackgroundSelected(deferred, loader, Folder());
   EXPECT_EQ(deferred.Backgrounds(),
             (std::vector<Bytes>{Bytes(std::string("jpeg a")), Bytes(std::string("jpeg c")),
@@ -166,12 +174,12 @@ TEST_F(BackgroundChooserTest, AFifoShowsThePlainColourAHugeFileChangesNothing) {
   std::ofstream(root / "b.png").close();
   fs::resize_file(root / "b.png", std::uintmax_t{1} << 40);
   FillBackgroundList(services, Folder());
-  ASSERT_EQ(Items(), (std::vector<std::string>{"a.png", "b.png"}));
+  ASSERT_EQ(Items(), (std::vector<std::string>{"默认", "a", "b"}));
 
-  services.SetComboSelection(0);
+  services.SetComboSelection(1);
   OnBackgroundSelected(services, loader, Folder());
   EXPECT_EQ(services.Backgrounds(), std::vector<Bytes>{Bytes()});
-  services.SetComboSelection(1);
+  services.SetComboSelection(2);
   OnBackgroundSelected(services, loader, Folder());
   EXPECT_EQ(services.Backgrounds(), std::vector<Bytes>{Bytes()});  // no second call
 }

@@ -168,6 +168,17 @@ void FakeServices::SetPageCue(const Text& cue) {
   cue_ = cue;
 }
 
+void FakeServices::ShowBuiltInBackground() {
+  std::lock_guard lock(mutex_);
+  Record("builtin background");
+  backgrounds_.push_back(Bytes(std::string("builtin")));
+}
+
+void FakeServices::ShowMessage(const Text& text) {
+  std::lock_guard lock(mutex_);
+  Record("message " + GbkToUtf8String(text));
+}
+
 void FakeServices::ShowSourcePoem(long long number, const Text& text) {
   std::lock_guard lock(mutex_);
   Record("source " + std::to_string(number) + " " + GbkToUtf8String(text));

@@ -54,7 +54,10 @@ class FakeServices : public WindowServices {
   bool SavePoemPicture(const Text& path, const PoemPicture& picture) override;
   bool PrintPoemPicture(const PoemPicture& picture) override;
   void ShowCredits(const std::vector<CreditRow>& rows) override;
-  void SetPageCue(const Text& cue) override;  // kept apart from the log (Cue)
+  void SetPageCue(const Text& cue) override;    // kept apart from the log (Cue)
+  void ShowMessage(const Text& text) override;  // logged as "message <text>"
+  // Logged, and Bytes "builtin" added to Backgrounds.
+  void ShowBuiltInBackground() override;
   // Logged as "source <number> <text>".
   void ShowSourcePoem(long long number, const Text& text) override;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/logic/tests/fake_services.h"
+#include "text/codec.h"
 
 namespace cangtou {
 namespace {
@@ -27,10 +28,11 @@ TEST(OnMainWindowCreated, GivesTheFiveLabelsTheirFontThenFillsTheBackgroundList)
     EXPECT_EQ(font.points, 26);
     EXPECT_EQ(font.face, Text("Hanzi-Pinyin-Font"));
   }
-  // No 背景 beside the test program: the list stays empty but is focused.
+  // No 背景 beside the test program: the list holds 默认 alone, selected and focused.
   const FakeServices::Log log = services.CallLog();
   EXPECT_EQ(log.back(), "focus combo");
-  EXPECT_EQ(services.ComboSelection(), -1);
+  EXPECT_EQ(services.ComboItems(), std::vector<Text>{"默认"_gbk});
+  EXPECT_EQ(services.ComboSelection(), 0);
 }
 
 }  // namespace
