@@ -1,5 +1,7 @@
 #include "app/logic/reading_table.h"
 
+#include <algorithm>
+
 #include "text/codec.h"
 #include "text/environment.h"
 
@@ -22,8 +24,44 @@ std::vector<std::string_view> Characters(const Text& text) {
   return characters;
 }
 
-ReadingTable ReadingTable::Parse(std::string_view utf8) {
+namespace {
+
+std::vector<std::string_view> Syllables(std::string_view s) {
+  std::vector<std::string_view> out;
+  while (!s.empty()) {
+    const std::size_t space = std::min(s.find(' '), s.size());
+    if (space > 0) out.push_back(s.substr(0, space));
+    s.remove_prefix(std::min(space + 1, s.size()));
+  }
+  return out;
+}
+
+}  // namespace
+
+ReadingTable ReadingTable::Parse(std::string_view utf8, std::string_view phrasesUtf8) {
   ReadingTable table;
+  table.text_ = Utf8ToGbk(phrasesUtf8).str();
+  const std::string_view p = table.text_;
+  for (std::size_t at = 0; at < p.size();) {
+    std::size_t end = p.find('\n', at);
+    if (end == std::string_view::npos) end = p.size();
+    std::string_view line = p.substr(at, end - at);
+    const std::size_t lineStart = at;
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos || tab == 0) continue;
+    const std::string_view key = line.substr(0, tab), readings = line.substr(tab + 1);
+    const std::size_t characters = Characters(Text(key)).size();
+    if (characters < 2 || characters > kLongestPhrase || Syllables(readings).size() != characters)
+      continue;
+    table.phrases_.push_back({static_cast<std::uint32_t>(lineStart),
+                              static_cast<std::uint32_t>(tab),
+                              static_cast<std::uint32_t>(lineStart + tab + 1),
+                              static_cast<std::uint32_t>(readings.size())});
+  }
+  std::sort(table.phrases_.begin(), table.phrases_.end(),
+            [&](const Phrase& a, const Phrase& b) { return table.KeyOf(a) < table.KeyOf(b); });
   // One conversion for the whole file: GB18030 keeps every character and mark.
   const Text gbk = Utf8ToGbk(utf8);
   const std::string_view s = gbk.view();
@@ -42,7 +80,18 @@ ReadingTable ReadingTable::Parse(std::string_view utf8) {
 
 ReadingTable ReadingTable::LoadBesideProgram() {
   const Bytes file = ReadWholeFile(DataDirectory() + "/" + Text(kReadingTableFile));
-  return Parse(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  const Bytes phrases = ReadWholeFile(DataDirectory() + "/" + Text(kPhraseTableFile));
+  return Parse(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()),
+               std::string_view(reinterpret_cast<const char*>(phrases.data()), phrases.size()));
+}
+
+std::optional<std::vector<std::string_view>> ReadingTable::PhraseReadings(
+    std::string_view key) const {
+  const auto it =
+      std::lower_bound(phrases_.begin(), phrases_.end(), key,
+                       [&](const Phrase& p, std::string_view k) { return KeyOf(p) < k; });
+  if (it == phrases_.end() || KeyOf(*it) != key) return std::nullopt;
+  return Syllables(std::string_view(text_.data() + it->readings, it->readingsLength));
 }
 
 Text ReadingTable::Of(std::string_view character) const {
@@ -51,14 +100,35 @@ Text ReadingTable::Of(std::string_view character) const {
 }
 
 std::vector<Text> ReadingTable::ReadingsOf(const Text& text, const std::vector<Text>& given) const {
+  std::vector<std::string_view> characters = Characters(text);
+  if (characters.size() > kMostReadCharacters) characters.resize(kMostReadCharacters);
+  // What the words read, position by position ("" where none does).
+  std::vector<std::string_view> fromWords(characters.size());
+  for (std::size_t i = 0; i < characters.size();) {
+    std::size_t taken = 1;
+    for (std::size_t n = std::min(kLongestPhrase, characters.size() - i);
+         n >= 2 && !phrases_.empty(); --n) {
+      // The characters are consecutive views of text: their bytes run on.
+      const char* from = characters[i].data();
+      const std::string_view key(
+          from, characters[i + n - 1].data() + characters[i + n - 1].size() - from);
+      if (const auto syllables = PhraseReadings(key)) {
+        for (std::size_t k = 0; k < n; ++k)
+          if ((*syllables)[k] != "-") fromWords[i + k] = (*syllables)[k];
+        taken = n;
+        break;
+      }
+    }
+    i += taken;
+  }
   std::vector<Text> readings;
-  for (std::string_view character : Characters(text)) {
-    if (readings.size() == kMostReadCharacters) break;
-    const std::size_t i = readings.size();
-    if (i < given.size() && !given[i].empty()) {
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    if (!fromWords[i].empty()) {
+      readings.push_back(Text(fromWords[i]));
+    } else if (i < given.size() && !given[i].empty()) {
       readings.push_back(given[i]);
     } else {
-      readings.push_back(character.size() >= 2 ? Of(character) : Text());
+      readings.push_back(characters[i].size() >= 2 ? Of(characters[i]) : Text());
     }
   }
   return readings;

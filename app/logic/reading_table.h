@@ -1,7 +1,11 @@
-// Each Han character's most common Mandarin reading, from the table the build
-// makes from Unihan's kMandarin and places beside the program.
+// The readings 显示拼音 shows: the words of a word-reading dictionary for
+// the polyphones they hold (phrases.txt, which the build makes from
+// @pinyin-pro/data), and each Han character's most common Mandarin reading
+// (pinyin.txt, from Unihan's kMandarin), both beside the program.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,30 +17,54 @@ namespace cangtou {
 
 // The table's file beside the program: one "字<TAB>zì" per line, UTF-8.
 inline constexpr std::string_view kReadingTableFile = "pinyin.txt";
+// The phrases' file: one "还是<TAB>hái shì" per line, one syllable per
+// character, "-" where the word leaves a character's reading open.
+inline constexpr std::string_view kPhraseTableFile = "phrases.txt";
+// The longest word looked up, in characters.
+inline constexpr std::size_t kLongestPhrase = 8;
 
 // No more characters than this get a reading: a label shows far fewer.
 inline constexpr std::size_t kMostReadCharacters = 256;
 
 class ReadingTable {
  public:
-  // Lines without a tab, or with an empty reading, are skipped.
-  static ReadingTable Parse(std::string_view utf8);
-  // DataDirectory() + "/pinyin.txt" (beside the program in a build tree);
-  // an empty table when it cannot be read.
+  // Lines without a tab, or with an empty reading, are skipped. phrasesUtf8:
+  // the phrases' lines; one whose syllables do not match its characters in
+  // number is skipped.
+  static ReadingTable Parse(std::string_view utf8, std::string_view phrasesUtf8 = {});
+  // DataDirectory() + "/pinyin.txt" and "/phrases.txt" (beside the program
+  // in a build tree); what cannot be read is left empty.
   static ReadingTable LoadBesideProgram();
 
   std::size_t size() const { return readings_.size(); }
+  std::size_t phraseCount() const { return phrases_.size(); }
   // The reading of one character (its GBK or GB18030 bytes); "" when unknown.
   Text Of(std::string_view character) const;
 
   // One reading per character of text, in order, "" for characters without
-  // one (punctuation, letters, the typing bar); given readings, where not
-  // "", win over the table's. At most kMostReadCharacters.
-  // Example: "看花" with given {"kān"} -> {"kān", "huā"}.
+  // one (punctuation, letters, the typing bar). Words first: from each
+  // character on, the longest phrase of the table that the text holds
+  // there reads its characters (not those it leaves open), and reading goes
+  // on after it. A character no word reads takes its given reading where
+  // that is not "" (the verse's own, from the poem service), else the
+  // table's. At most kMostReadCharacters.
+  // Example: "林中还有" -> {"lín", "zhōng", "hái", "yǒu"} with 还有 a phrase,
+  // whatever is given for 还; "看花" with given {"kān"} -> {"kān", "huā"}.
   std::vector<Text> ReadingsOf(const Text& text, const std::vector<Text>& given = {}) const;
 
  private:
+  // A phrase: its characters' GBK bytes and its syllables (GBK, one space
+  // between), both in text_.
+  struct Phrase {
+    std::uint32_t key, keyLength, readings, readingsLength;
+  };
+  std::string_view KeyOf(const Phrase& p) const { return {text_.data() + p.key, p.keyLength}; }
+  // The syllables of the phrase spelled by key, nullopt when there is none.
+  std::optional<std::vector<std::string_view>> PhraseReadings(std::string_view key) const;
+
   std::unordered_map<std::string, Text> readings_;
+  std::string text_;             // the phrases' file, in GBK
+  std::vector<Phrase> phrases_;  // sorted by key
 };
 
 // The characters of a GBK (GB18030) text, each as its bytes; a lone lead

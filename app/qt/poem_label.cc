@@ -27,13 +27,15 @@ void PoemLabel::paintEvent(QPaintEvent* event) {
   small.setPixelSize(std::max(9, static_cast<int>(face.pixelSize() * 0.38)));
   const QFontMetricsF big(face), little(small);
 
-  // Each character gets a cell as wide as itself or its reading.
+  // Each character gets a cell as wide as itself or its reading and a gap,
+  // so two long syllables never run together (zhōng huán, not zhōnghuán).
+  const qreal gap = std::max<qreal>(4, little.horizontalAdvance(QLatin1Char(' ')));
   std::vector<qreal> cells;
   qreal total = 0;
   for (int i = 0; i < shown.size(); ++i) {
     const QString reading = i < readings_.size() ? readings_[i] : QString();
     const qreal cell = std::max(big.horizontalAdvance(shown.at(i)),
-                                reading.isEmpty() ? 0 : little.horizontalAdvance(reading) + 2);
+                                reading.isEmpty() ? 0 : little.horizontalAdvance(reading) + gap);
     cells.push_back(cell);
     total += cell;
   }

@@ -42,6 +42,51 @@ TEST(ReadingTable, OneReadingPerCharacterTheGivenOnesFirst) {
   }
 }
 
+// A small table as the build makes it: the characters' common readings and a
+// few words, one of them leaving a character open ("-").
+const ReadingTable kWords = ReadingTable::Parse(
+    "林\tlín\n中\tzhōng\n还\thuán\n有\tyǒu\n是\tshì\n重\tzhòng\n阳\tyáng\n登\tdēng\n"
+    "雁\tyàn\n行\txíng\n调\tdiào\n和\thé\n少\tshǎo\n年\tnián\n游\tyóu\n东\tdōng\n西\txī\n"
+    "看\tkàn\n花\thuā\n",
+    "还有\thái yǒu\n还是\thái shì\n重阳\tchóng yáng\n重阳节\tchóng yáng jié\n"
+    "重登\tchóng dēng\n雁行\tyàn háng\n调和\ttiáo hé\n少年\tshào nián\n"
+    "少年游\tshào nián yóu\n东西\tdōng -\n年游\tnián yǒu\n"
+    "坏行\tone\n单\tdān\n");  // a count that does not match, a single character: skipped
+
+TEST(ReadingTable, ReadsPolyphonesByTheWordsTheyStandIn) {
+  EXPECT_EQ(kWords.phraseCount(), 11u);
+  struct Case {
+    const char* text;
+    std::vector<Text> given;  // the verse's own readings, from the service
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"林中还有", {}, {"lín", "zhōng", "hái", "yǒu"}},
+      {"林中还有", {"", "", "huán"_gbk}, {"lín", "zhōng", "hái", "yǒu"}},  // the word wins
+      {"还是", {}, {"hái", "shì"}},
+      {"重阳", {}, {"chóng", "yáng"}},
+      {"重登", {}, {"chóng", "dēng"}},
+      {"雁行", {"", "xíng"_gbk}, {"yàn", "háng"}},
+      {"调和", {}, {"tiáo", "hé"}},
+      // Longest first: 少年游 rather than 少年 then 游, or 年游.
+      {"少年游", {}, {"shào", "nián", "yóu"}},
+      {"少少年游", {}, {"shǎo", "shào", "nián", "yóu"}},
+      // A word leaving a character open: the verse's reading, else the table's.
+      {"东西", {"", "xǐ"_gbk}, {"dōng", "xǐ"}},
+      {"东西", {}, {"dōng", "xī"}},
+      // No word: the verse's reading, else the character's common one.
+      {"还家", {"huán"_gbk}, {"huán", ""}},
+      {"看花", {"kān"_gbk}, {"kān", "huā"}},
+      // Punctuation and the typing bar never join a word.
+      {"重，阳", {}, {"zhòng", "", "yáng"}},
+      {"重|", {}, {"zhòng", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Utf8(kWords.ReadingsOf(Utf8ToGbk(c.text), c.given)), c.expected);
+  }
+}
+
 TEST(ReadingTable, ReadsNoMoreThanALabelCouldShow) {
   std::string text;
   for (int i = 0; i < 1000; ++i) text += "看";
