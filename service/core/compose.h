@@ -43,11 +43,26 @@ struct PoemLine {
   std::string title;     // UTF-8
   bool adapted = false;  // the line was adapted from a real one (the character put in place)
   LineSource source = LineSource::kVerbatim;
+  // The source poem's number in the index (VerseIndex::PoemAttribution,
+  // its whole text at the service's /source), -1 when not known.
+  std::int64_t poem = -1;
+  int run = -1;  // index into Poem::runs when the line is part of a run
+};
+
+// Consecutive lines of the poem that stand one after the other in one real
+// poem: credited once, as that poem's lines from..from+count-1.
+struct PoemRun {
+  int first = 0;   // 0-based index of its first line in Poem::lines
+  int count = 0;   // two or more
+  int from = 1;    // 1-based number of its first line in the source poem
+  std::int64_t poem = -1;
+  std::string author, dynasty, title;  // UTF-8
 };
 
 struct Poem {
   std::vector<PoemLine> lines;  // one per name character, at least four
   std::string rhymeGroup;       // UTF-8 name of the rhyme group used, "" when none
+  std::vector<PoemRun> runs;    // in line order, never overlapping
 };
 
 // Rhyme, for any number of lines (the regulated-verse pattern, one rhyme

@@ -44,4 +44,15 @@ template <typename Piece>
   return std::any_of(piece.begin(), piece.end(), IsComponent);
 }
 
+// A mark an editor puts for a character the source lost (长松茂竹囗寒烟):
+// the line is not the poet's.
+[[nodiscard]] constexpr bool IsPlaceholder(char32_t c) {
+  return c == U'囗' || c == U'□' || c == U'○' || c == U'〇';
+}
+
+template <typename Piece>
+[[nodiscard]] bool HoldsPlaceholder(const Piece& piece) {
+  return std::any_of(piece.begin(), piece.end(), IsPlaceholder);
+}
+
 }  // namespace cangtou::poemsvc

@@ -86,6 +86,14 @@ Result<IndexStats> BuildVerseIndex(const IndexSources& sources, const std::strin
   writer.Set(fmt::kVectors, meaning.rows);
   writer.Set(fmt::kMeanLine, meaning.meanLine);
   writer.Set(fmt::kTopics, meaning.topics);
+  const auto& runs = lines.runs();
+  const auto runPoems5 = runs[0].Records(), runPoems7 = runs[1].Records();
+  writer.Set(fmt::kRunPoems5, runPoems5);
+  writer.Set(fmt::kRunPoems7, runPoems7);
+  writer.Set(fmt::kRunLines5, runs[0].lines);
+  writer.Set(fmt::kRunLines7, runs[1].lines);
+  writer.Set(fmt::kRunPlace5, runs[0].placeOf);
+  writer.Set(fmt::kRunPlace7, runs[1].placeOf);
 
   fmt::Header header{};
   const std::string version =

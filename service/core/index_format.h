@@ -11,7 +11,7 @@
 namespace cangtou::poemsvc::format {
 
 inline constexpr char kMagic[8] = {'C', 'T', 'V', 'E', 'R', 'S', 'E', '1'};
-inline constexpr std::uint32_t kFormatVersion = 3;
+inline constexpr std::uint32_t kFormatVersion = 4;
 inline constexpr int kDonorCount = 8;
 
 inline constexpr int kLeadFirst = 0x81, kLeadLast = 0xFE;
@@ -119,6 +119,15 @@ enum Section : int {
   kVectors,       // float rows of kDimensions, unit length
   kMeanLine,      // kDimensions floats: the mean line vector
   kTopics,        // kTopicCount rows of kDimensions floats: topic centres, unit length
+  // Whole shi poems of one line length (an even count of lines, at least
+  // four, every line indexed): their lines in order, so consecutive lines
+  // of one real poem can be taken together.
+  kRunPoems5,  // RunPoemRecord per poem, then one sentinel {0, total lines}
+  kRunPoems7,
+  kRunLines5,  // u32 line numbers, poem after poem
+  kRunLines7,
+  kRunPlace5,  // u32 per line: where in kRunLines it first stands, kNoPlace when nowhere
+  kRunPlace7,
   kSectionCount
 };
 
@@ -143,6 +152,15 @@ struct PoemRecord {
   std::uint32_t author;  // offset in kStrings
   std::uint32_t title;
   std::uint32_t dynasty;
+};
+
+inline constexpr std::uint32_t kNoPlace = 0xFFFFFFFFu;
+
+// A poem whose lines stand in order in kRunLines: from `first` up to the
+// next record's first.
+struct RunPoemRecord {
+  std::uint32_t poem;   // its PoemRecord, for the credit
+  std::uint32_t first;  // its first line's place in kRunLines
 };
 
 // Tone: 0 unknown, 1 level (平), 2 oblique (仄), 3 either (the corpus reads

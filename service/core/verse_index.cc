@@ -77,6 +77,19 @@ Result<VerseIndex> VerseIndex::Open(const std::string& path) {
       !need(kMeanLine, kDimensions * sizeof(float)) ||
       !need(kTopics, std::uint64_t{kTopicCount} * kDimensions * sizeof(float)))
     return bad("section sizes disagree with the counts");
+  // The run tables: a sentinel closes the records and counts the lines, and
+  // every line has a place entry; entries are checked where they are read.
+  for (int l = 0; l < 2; ++l) {
+    const Section records = l == 0 ? kRunPoems5 : kRunPoems7;
+    const Section runLines = l == 0 ? kRunLines5 : kRunLines7;
+    if (h.sections[records].size < sizeof(RunPoemRecord) ||
+        h.sections[records].size % sizeof(RunPoemRecord) != 0 ||
+        h.sections[runLines].size % 4 != 0 ||
+        !need(l == 0 ? kRunPlace5 : kRunPlace7, std::uint64_t{h.lineCount[l]} * 4))
+      return bad("run tables");
+    if (index.section<RunPoemRecord>(records).back().first != h.sections[runLines].size / 4)
+      return bad("run tables");
+  }
   // Posting ranges must stay inside their lists, so a lookup never reads
   // past them; the tables are small, so check them all once.
   auto lists = index.section<std::uint32_t>(kListStart);
@@ -161,6 +174,81 @@ VerseIndex::Attribution VerseIndex::AttributionOf(int lineLength, std::uint32_t 
   };
   const format::PoemRecord& r = poems[poem];
   return {str(r.author), str(r.dynasty), str(r.title)};
+}
+
+VerseIndex::Attribution VerseIndex::PoemAttribution(std::uint32_t poem) const {
+  auto poems = section<format::PoemRecord>(format::kPoems);
+  if (poem >= poems.size()) return {};
+  auto strings = section<char>(format::kStrings);
+  auto str = [&](std::uint32_t off) -> std::string_view {
+    return off < strings.size() ? std::string_view(strings.data() + off) : std::string_view();
+  };
+  const format::PoemRecord& r = poems[poem];
+  return {str(r.author), str(r.dynasty), str(r.title)};
+}
+
+std::uint32_t VerseIndex::RunPoemCount(int lineLength) const {
+  const int l = LengthIndex(lineLength);
+  if (l < 0) return 0;
+  return static_cast<std::uint32_t>(
+      section<format::RunPoemRecord>(l == 0 ? format::kRunPoems5 : format::kRunPoems7).size() - 1);
+}
+
+VerseIndex::RunPoem VerseIndex::RunPoemAt(int lineLength, std::uint32_t r) const {
+  const int l = LengthIndex(lineLength);
+  if (l < 0 || r >= RunPoemCount(lineLength)) return {};
+  auto records = section<format::RunPoemRecord>(l == 0 ? format::kRunPoems5 : format::kRunPoems7);
+  const std::uint32_t total = records.back().first;
+  const std::uint32_t first = std::min(records[r].first, total);
+  const std::uint32_t next = std::min(std::max(records[r + 1].first, first), total);
+  return {records[r].poem, first, next - first};
+}
+
+std::uint32_t VerseIndex::RunLine(int lineLength, std::uint32_t place) const {
+  const int l = LengthIndex(lineLength);
+  if (l < 0) return UINT32_MAX;
+  auto lines = section<std::uint32_t>(l == 0 ? format::kRunLines5 : format::kRunLines7);
+  if (place >= lines.size() || lines[place] >= header().lineCount[l]) return UINT32_MAX;
+  return lines[place];
+}
+
+std::uint32_t VerseIndex::PlaceOf(int lineLength, std::uint32_t line) const {
+  const int l = LengthIndex(lineLength);
+  if (l < 0 || line >= header().lineCount[l]) return format::kNoPlace;
+  return section<std::uint32_t>(l == 0 ? format::kRunPlace5 : format::kRunPlace7)[line];
+}
+
+std::uint32_t VerseIndex::RunPoemOfPlace(int lineLength, std::uint32_t place) const {
+  const int l = LengthIndex(lineLength);
+  if (l < 0) return 0;
+  auto records = section<format::RunPoemRecord>(l == 0 ? format::kRunPoems5 : format::kRunPoems7);
+  const auto count = static_cast<std::uint32_t>(records.size() - 1);
+  if (place >= records.back().first) return count;
+  auto it = std::upper_bound(records.begin(), records.end() - 1, place,
+                             [](std::uint32_t p, const format::RunPoemRecord& r) { return p < r.first; });
+  if (it == records.begin()) return count;
+  return static_cast<std::uint32_t>(it - records.begin() - 1);
+}
+
+std::optional<std::uint32_t> VerseIndex::RunPoemOfRecord(int lineLength,
+                                                         std::uint32_t poem) const {
+  const int l = LengthIndex(lineLength);
+  if (l < 0) return std::nullopt;
+  auto records = section<format::RunPoemRecord>(l == 0 ? format::kRunPoems5 : format::kRunPoems7);
+  auto it = std::lower_bound(records.begin(), records.end() - 1, poem,
+                             [](const format::RunPoemRecord& r, std::uint32_t p) { return r.poem < p; });
+  if (it == records.end() - 1 || it->poem != poem) return std::nullopt;
+  return static_cast<std::uint32_t>(it - records.begin());
+}
+
+std::pair<std::uint32_t, std::uint32_t> VerseIndex::LinesOfPoem(int lineLength,
+                                                                std::uint32_t poem) const {
+  const int l = LengthIndex(lineLength);
+  if (l < 0) return {0, 0};
+  auto poemOf = section<std::uint32_t>(l == 0 ? format::kPoemOf5 : format::kPoemOf7);
+  auto [from, to] = std::equal_range(poemOf.begin(), poemOf.end(), poem);
+  return {static_cast<std::uint32_t>(from - poemOf.begin()),
+          static_cast<std::uint32_t>(to - poemOf.begin())};
 }
 
 Tone VerseIndex::ToneOf(std::uint16_t gbk) const {

@@ -66,6 +66,29 @@ class VerseIndex {
     std::string_view author, dynasty, title;  // UTF-8
   };
   Attribution AttributionOf(int lineLength, std::uint32_t line) const;
+  // A poem's credit by its number (PoemOf); empty when out of range.
+  Attribution PoemAttribution(std::uint32_t poem) const;
+
+  // Runs: the whole shi poems of one line length whose lines stand in order
+  // (format::kRunPoems5). A place is a line's position in that table; the
+  // lines of run poem r are the places [first, first + count).
+  struct RunPoem {
+    std::uint32_t poem = 0;  // for PoemAttribution
+    std::uint32_t first = 0, count = 0;
+  };
+  std::uint32_t RunPoemCount(int lineLength) const;
+  RunPoem RunPoemAt(int lineLength, std::uint32_t r) const;  // {0,0,0} out of range
+  // The line at a place; UINT32_MAX out of range.
+  std::uint32_t RunLine(int lineLength, std::uint32_t place) const;
+  // Where a line first stands in a run poem; format::kNoPlace when nowhere.
+  std::uint32_t PlaceOf(int lineLength, std::uint32_t line) const;
+  // The run poem holding a place (RunPoemCount when out of range).
+  std::uint32_t RunPoemOfPlace(int lineLength, std::uint32_t place) const;
+  // The run poem of a poem number, when it is one.
+  std::optional<std::uint32_t> RunPoemOfRecord(int lineLength, std::uint32_t poem) const;
+  // The lines numbered for a poem (PoemOf == poem), in corpus order: what the
+  // index holds of a poem that is not a run poem. Empty when none.
+  std::pair<std::uint32_t, std::uint32_t> LinesOfPoem(int lineLength, std::uint32_t poem) const;
 
   // Tone and rhyme class (0 unknown) of a GBK character.
   Tone ToneOf(std::uint16_t gbk) const;

@@ -39,10 +39,34 @@ Result<void> VerseLines::AddPoems(const std::vector<PoemText>& poems, std::strin
 
 void VerseLines::EndOfShi() {
   for (auto& set : lines_) set.shiLines = set.size();
+  inShi_ = false;
+}
+
+std::vector<format::RunPoemRecord> RunTable::Records() const {
+  std::vector<format::RunPoemRecord> out = poems;
+  out.push_back({0, static_cast<std::uint32_t>(lines.size())});
+  return out;
+}
+
+void VerseLines::AddRunPoem(const std::vector<std::uint32_t>& lines, int length,
+                            std::uint32_t poemId, IndexStats& stats) {
+  RunTable& table = runs_[length == 5 ? 0 : 1];
+  const auto first = static_cast<std::uint32_t>(table.lines.size());
+  table.poems.push_back({poemId, first});
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    table.lines.push_back(lines[k]);
+    std::uint32_t& place = table.placeOf[lines[k]];
+    if (place == format::kNoPlace) place = first + static_cast<std::uint32_t>(k);
+  }
+  ++(length == 5 ? stats.runPoems5 : stats.runPoems7);
 }
 
 Result<void> VerseLines::AddPoem(const PoemText& poem, std::uint32_t dynasty, IndexStats& stats) {
   std::uint32_t poemId = UINT32_MAX;  // recorded with its first new line
+  // The poem's lines in order while it can still be a run poem.
+  std::vector<std::uint32_t> runLines;
+  int runLength = poem.pieces.empty() ? 0 : static_cast<int>(poem.pieces[0].size());
+  bool runnable = inShi_ && (runLength == 5 || runLength == 7);
   for (std::size_t q = 0; q < poem.pieces.size(); ++q) {
     const auto& piece = poem.pieces[q];
     Marks marks{};
@@ -59,13 +83,21 @@ Result<void> VerseLines::AddPoem(const PoemText& poem, std::uint32_t dynasty, In
         marks[i] = mark;
       }
     }
+    runnable = runnable && static_cast<int>(piece.size()) == runLength;
     if (piece.size() != 5 && piece.size() != 7) continue;
     if (!allGbk) {
       ++stats.droppedNotGbk;
+      runnable = false;
       continue;
     }
     if (HoldsComponent(piece)) {
       ++stats.droppedComponents;
+      runnable = false;
+      continue;
+    }
+    if (HoldsPlaceholder(piece)) {
+      ++stats.droppedPlaceholders;
+      runnable = false;
       continue;
     }
     LineSet& set = lines_[piece.size() == 5 ? 0 : 1];
@@ -75,7 +107,10 @@ Result<void> VerseLines::AddPoem(const PoemText& poem, std::uint32_t dynasty, In
       key[2 * i + 1] = static_cast<char>(codes[i] & 0xFF);
     }
     auto [it, fresh] = set.numberOf.emplace(std::move(key), 0);
-    if (!fresh) continue;
+    if (!fresh) {
+      if (runnable) runLines.push_back(it->second);
+      continue;
+    }
     if (set.size() >= format::kMaxLines) return Failure{"too many lines for the index"};
     if (poemId == UINT32_MAX) {
       poemId = static_cast<std::uint32_t>(poems_.size());
@@ -85,7 +120,15 @@ Result<void> VerseLines::AddPoem(const PoemText& poem, std::uint32_t dynasty, In
     set.poemOf.push_back(poemId);
     set.marks.push_back(marks);
     set.text.append(it->first);
+    RunTable& table = runs_[piece.size() == 5 ? 0 : 1];
+    table.placeOf.push_back(format::kNoPlace);
+    if (runnable) runLines.push_back(it->second);
   }
+  // A poem every line of which an earlier poem already has is a copy: its
+  // runs are that poem's.
+  if (runnable && poemId != UINT32_MAX && runLines.size() >= 4 && runLines.size() % 2 == 0 &&
+      runLines.size() == poem.pieces.size())
+    AddRunPoem(runLines, runLength, poemId, stats);
   return {};
 }
 

@@ -41,6 +41,17 @@ struct LineSet {
   }
 };
 
+// Whole shi poems of one line length, their lines in order (see
+// format::kRunPoems5): what runs of consecutive real lines are taken from.
+struct RunTable {
+  std::vector<format::RunPoemRecord> poems;  // no sentinel; Sections() adds it
+  std::vector<std::uint32_t> lines;
+  std::vector<std::uint32_t> placeOf;  // per line of the LineSet, format::kNoPlace when none
+
+  // The poem records with their closing sentinel, as the index stores them.
+  [[nodiscard]] std::vector<format::RunPoemRecord> Records() const;
+};
+
 // Author and title strings, each stored once; offset 0 is "".
 class StringTable {
  public:
@@ -66,6 +77,7 @@ class VerseLines {
   void EndOfShi();
 
   [[nodiscard]] const std::array<LineSet, 2>& lines() const { return lines_; }  // 5, then 7
+  [[nodiscard]] const std::array<RunTable, 2>& runs() const { return runs_; }  // 5, then 7
   [[nodiscard]] const std::vector<format::PoemRecord>& poems() const { return poems_; }
   [[nodiscard]] const StringTable& strings() const { return strings_; }
   // Per slot: how often the marks read the character level, and oblique.
@@ -78,7 +90,14 @@ class VerseLines {
                                      IndexStats& stats);
 
   const GbkTable& gbk_;
+  // A poem of the shi whose every piece was indexed, all of one length, an
+  // even count of at least four: its lines go into the run table.
+  void AddRunPoem(const std::vector<std::uint32_t>& lines, int length, std::uint32_t poemId,
+                  IndexStats& stats);
+
   std::array<LineSet, 2> lines_;
+  std::array<RunTable, 2> runs_;
+  bool inShi_ = true;
   std::vector<format::PoemRecord> poems_;
   StringTable strings_;
   std::vector<std::array<std::uint32_t, 2>> toneCounts_;
