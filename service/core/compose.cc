@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "service/core/meaning.h"
+#include "service/core/run_search.h"
 #include "service/core/splitmix.h"
 #include "service/core/verse_index.h"
 
@@ -156,6 +157,8 @@ struct Chosen {
   LineSource source = LineSource::kVerbatim;
   Meaning meaning{};
   float score = 0;
+  std::int64_t poem = -1;  // the source poem, when known beyond the line's own credit
+  int run = -1;            // the plan's block it belongs to
 };
 
 bool InGb2312(std::uint16_t g) {
@@ -236,14 +239,25 @@ class Composer {
         rhymes_[i] = even;
       }
     }
-    const int rhyme = req_.rhyme == RhymeScheme::kNone ? 0 : ChooseRhyme(wants);
+    chosen_.assign(count, Chosen{});
+    PlanRuns(count);
+    const int rhyme = req_.rhyme == RhymeScheme::kNone ? 0
+                      : plan_ && plan_->rhyme ? plan_->rhyme
+                                              : ChooseRhyme(wants);
+    if (plan_ && plan_->start >= 0) {
+      startOblique_ = plan_->start == 1;
+      startFree_ = false;
+    }
     for (std::size_t i = 0; i < count; ++i)
       if (rhymes_[i]) wants[i].rhyme = rhyme;
     if (req_.rhyme != RhymeScheme::kNone) SetTonePattern(wants);
 
-    chosen_.assign(count, Chosen{});
+    for (const Chosen& c : chosen_)
+      if (c.length)
+        for (std::size_t d = 0; d < target_.size(); ++d) target_[d] += c.meaning[d];
     bool first = true;
     for (std::size_t i : Order()) {
+      if (chosen_[i].length) continue;  // a run's line
       if (std::exchange(first, false) && startFree_ && i < req_.name.size()) {
         // Either start serves the name as well: the scarcest character takes
         // any of its lines, and the pattern starts from the one it took.
@@ -267,6 +281,7 @@ class Composer {
     Poem poem;
     poem.rhymeGroup = std::string(RhymeClassName(rhyme));
     for (const Chosen& c : chosen_) poem.lines.push_back(ToLine(c));
+    if (plan_) Credit(poem);
     return poem;
   }
 
@@ -288,11 +303,188 @@ class Composer {
 
   bool AtTail() const { return position_ == length_ - 1; }
 
-  // The 2nd character's tone of line i from a start (平起 when level):
-  // opposite in lines 1-2, the same in 2-3, opposite in 3-4 ...
+  // Runs of one real poem where the name allows (run_search.h): their lines
+  // are set first, and the rest of the poem is fitted around them.
+  void PlanRuns(std::size_t count) {
+    RunAsk ask;
+    ask.length = length_;
+    ask.position = position_;
+    ask.slots = static_cast<int>(count);
+    ask.rhyme = req_.rhyme;
+    for (std::size_t i = 0; i < req_.name.size(); ++i) {
+      std::vector<std::uint16_t> forms;
+      for (std::uint16_t g : Forms(names_[i])) forms.push_back(g);
+      // A character without a GBK form has no line of its own: no run holds it.
+      if (forms.empty()) forms.push_back(0);
+      ask.forms.push_back(std::move(forms));
+    }
+    ask.nameCodes = nameCodes_;
+    ask.theme = theme_;
+    ask.themeText = req_.theme.substr(0, kThemeLength);
+    // The best plan whose other name lines can keep its rhyme and tone
+    // pattern; else the best, whose runs outweigh a pattern broken where
+    // they join.
+    constexpr std::size_t kPlans = 8;
+    auto plans = FindRunPlans(index_, ask, rng_, kPlans);
+    if (plans.empty()) return;
+    plan_ = plans.front();
+    for (const RunPlan& p : plans)
+      if (OthersFit(p, count)) {
+        plan_ = p;
+        break;
+      }
+    for (std::size_t b = 0; b < plan_->blocks.size(); ++b) {
+      const RunBlock& block = plan_->blocks[b];
+      const auto poem = index_.RunPoemAt(length_, block.runPoem);
+      for (int k = 0; k < block.count; ++k) {
+        const auto slot = static_cast<std::size_t>(block.slot + k);
+        Chosen c;
+        c.line = index_.RunLine(length_, block.place + static_cast<std::uint32_t>(k));
+        std::uint16_t buf[7];
+        const auto codes = index_.LineCodes(length_, c.line, buf);
+        std::copy(codes.begin(), codes.end(), c.codes.begin());
+        c.length = length_;
+        c.fromLength = length_;
+        c.poem = poem.poem;
+        c.run = static_cast<int>(b);
+        c.meaning = LineMeaning(index_, std::span<const std::uint16_t>(c.codes.data(), codes.size()),
+                                slot < req_.name.size() ? position_ : -1);
+        chosen_[slot] = slot < req_.name.size() ? Named(slot, c) : c;
+      }
+    }
+  }
+
+  // Whether every name line a plan leaves has a regulated line of its own
+  // that keeps the plan's rhyme and tone start.
+  bool OthersFit(const RunPlan& plan, std::size_t count) const {
+    if (req_.rhyme == RhymeScheme::kNone || plan.start < 0) return true;
+    std::vector<bool> covered(count, false);
+    for (const RunBlock& b : plan.blocks)
+      for (int k = 0; k < b.count; ++k) covered[static_cast<std::size_t>(b.slot + k)] = true;
+    for (std::size_t i = 0; i < req_.name.size(); ++i) {
+      if (covered[i] || !names_[i].primary) continue;
+      const bool rhymes = RhymesAt(req_.rhyme, static_cast<int>(i)) && !AtTail();
+      const bool firstFree = i == 0 && req_.rhyme == RhymeScheme::kQuatrain && !AtTail();
+      const int second = Flag(SecondOf(i, plan.start == 1));
+      bool fits = false;
+      for (std::uint16_t g : Forms(names_[i])) {
+        const auto list = index_.Postings(length_, position_, g);
+        if (AtTail()) {
+          fits = !Run(list, true, false, second).empty() || !Run(list, true, true, second).empty();
+        } else if (rhymes) {
+          const Rung rung{0, 0, second, plan.rhyme};
+          Runs runs;
+          if (RunsOf(list, rung, runs))
+            for (int topic = 0; topic < fmt::kTopicCount && !fits; ++topic)
+              ForEachRange(runs, rung, topic, [&](std::span<const std::uint32_t>) { fits = true; });
+          fits = fits || (firstFree && !Run(list, true, true, second).empty());
+        } else {
+          fits = !Run(list, true, i % 2 == 0 && req_.rhyme == RhymeScheme::kQuatrain, second)
+                      .empty();
+        }
+        if (fits) break;
+      }
+      if (!fits) return false;
+    }
+    return true;
+  }
+
+  // The poem's runs, credited once each to the poem they come from.
+  void Credit(Poem& poem) const {
+    for (std::size_t b = 0; b < plan_->blocks.size(); ++b) {
+      const RunBlock& block = plan_->blocks[b];
+      const auto a = index_.PoemAttribution(index_.RunPoemAt(length_, block.runPoem).poem);
+      PoemRun run;
+      run.first = block.slot;
+      run.count = block.count;
+      run.from = block.pos + 1;
+      run.poem = index_.RunPoemAt(length_, block.runPoem).poem;
+      run.author = a.author;
+      run.dynasty = a.dynasty;
+      run.title = a.title;
+      poem.runs.push_back(std::move(run));
+    }
+  }
+
+  // A line for a name character from the poems standing beside a run's in
+  // the corpus by the same poet (the other poems of one title, of one
+  // journey, of one exchange): they share its occasion and its voice, so
+  // they read with the run better than a line found by meaning alone.
+  bool Sibling(std::size_t slot, const Want& w, Chosen& out) {
+    constexpr std::uint32_t kNearby = 150;  // run poems either side of the run's
+    constexpr std::size_t kLooks = 256;
+    if (!plan_ || !names_[slot].primary) return false;
+    // The nearest run's poem.
+    const RunBlock* anchor = &plan_->blocks[0];
+    for (const RunBlock& b : plan_->blocks)
+      if (std::abs(b.slot - static_cast<int>(slot)) < std::abs(anchor->slot - static_cast<int>(slot)))
+        anchor = &b;
+    const std::uint32_t poems = index_.RunPoemCount(length_);
+    const std::uint32_t lo = anchor->runPoem > kNearby ? anchor->runPoem - kNearby : 0;
+    const std::uint32_t hi = std::min(poems - 1, anchor->runPoem + kNearby);
+    const std::uint32_t placeLo = index_.RunPoemAt(length_, lo).first;
+    const auto last = index_.RunPoemAt(length_, hi);
+    const std::uint32_t placeHi = last.first + last.count;
+    const std::string_view author =
+        index_.PoemAttribution(index_.RunPoemAt(length_, anchor->runPoem).poem).author;
+    if (author.empty()) return false;
+    const bool firstFree = FirstMayEndOblique(slot, w);
+    const Meaning aim = Aim();
+    std::vector<Chosen> found;
+    for (std::uint16_t g : Forms(names_[slot])) {
+      const auto list = index_.RunPostings(length_, position_, g);
+      auto from = std::lower_bound(list.begin(), list.end(), placeLo);
+      auto to = std::lower_bound(from, list.end(), placeHi);
+      for (std::size_t k = 0; from + static_cast<std::ptrdiff_t>(k) < to && k < kLooks; ++k) {
+        const std::uint32_t place = from[static_cast<std::ptrdiff_t>(k)];
+        const std::uint32_t r = index_.RunPoemOfPlace(length_, place);
+        if (r == anchor->runPoem) continue;
+        const std::uint32_t poem = index_.RunPoemAt(length_, r).poem;
+        if (index_.PoemAttribution(poem).author != author) continue;
+        Chosen c;
+        c.line = index_.RunLine(length_, place);
+        std::uint16_t buf[7];
+        const auto codes = index_.LineCodes(length_, c.line, buf);
+        if (codes.size() != static_cast<std::size_t>(length_)) continue;
+        std::copy(codes.begin(), codes.end(), c.codes.begin());
+        if (!Fits(slot, w, firstFree, c.codes)) continue;
+        c.length = length_;
+        c.fromLength = length_;
+        c.poem = poem;
+        c.meaning = LineMeaning(index_, codes, position_);
+        c.score = Cosine(c.meaning, aim);
+        found.push_back(c);
+      }
+    }
+    if (found.empty()) return false;
+    const std::size_t n = std::min(found.size(), kBestShare);
+    std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n), found.end(),
+                      [](const Chosen& x, const Chosen& y) { return x.score > y.score; });
+    std::size_t pool = n;
+    while (pool > 1 && found[pool - 1].score < found[0].score - kFarBelowBest) --pool;
+    out = found[rng_.Below(pool)];
+    return true;
+  }
+
+  // Whether a real line keeps what line `slot` asks: its end (rhyme and
+  // tone, or an oblique end for a free first line), the 2nd character's
+  // tone, characters a reader knows, and no clash with the lines chosen.
+  bool Fits(std::size_t slot, const Want& w, bool firstFree, const Codes& codes) const {
+    const auto n = static_cast<std::size_t>(length_);
+    const std::uint16_t end = codes[n - 1];
+    const Tone endTone = index_.ToneOf(end);
+    const bool obliqueFirst = firstFree && endTone == Tone::kOblique;
+    if (w.rhyme && !obliqueFirst && index_.RhymeOf(end) != w.rhyme) return false;
+    if (!obliqueFirst && w.end != Tone::kUnknown && !ToneFits(endTone, w.end)) return false;
+    if (!ToneFits(index_.ToneOf(codes[1]), w.second)) return false;
+    if (!Alternates(index_, std::span<const std::uint16_t>(codes.data(), n))) return false;
+    for (std::size_t k = 0; k < n; ++k)
+      if (static_cast<int>(k) != position_ && !InGb2312(codes[k])) return false;
+    return !Clashes(codes, slot);
+  }
+
   static Tone SecondOf(std::size_t i, bool startOblique) {
-    const bool flip = ((i + 1) / 2) % 2 == 1;
-    return (startOblique != flip) ? Tone::kOblique : Tone::kLevel;
+    return poemsvc::SecondOf(static_cast<int>(i), startOblique);
   }
 
   // The class most rhyming lines can take. At the head or middle, together
@@ -705,6 +897,7 @@ class Composer {
       Ladder(w, ladder);
       return found;
     };
+    if (Sibling(slot, w, c)) return Named(slot, c);
     allowOdd_ = false;
     if (firstFree && ObliqueFirstForVariety(forms) && tryOblique()) return Named(slot, c);
     if (tryForms(0, keepEnd)) return Named(slot, c);
@@ -841,11 +1034,17 @@ class Composer {
     line.source = c.source;
     line.adapted = c.source == LineSource::kAdapted;
     if (c.length) {
-      const auto a = index_.AttributionOf(c.fromLength, c.line);
+      // A run's line is credited to the run's poem, which may not be the
+      // first poem the index found the line in.
+      const std::uint32_t poem = c.poem >= 0 ? static_cast<std::uint32_t>(c.poem)
+                                             : index_.PoemOf(c.fromLength, c.line);
+      const auto a = index_.PoemAttribution(poem);
       line.author = a.author;
       line.dynasty = a.dynasty;
       line.title = a.title;
+      if (poem != UINT32_MAX) line.poem = poem;
     }
+    line.run = c.run;
     return line;
   }
 
@@ -865,6 +1064,7 @@ class Composer {
   std::vector<std::uint16_t> nameCodes_;
   std::vector<bool> rhymes_;
   std::vector<Chosen> chosen_;
+  std::optional<RunPlan> plan_;
 };
 
 }  // namespace

@@ -92,8 +92,10 @@ Result<IndexStats> BuildVerseIndex(const IndexSources& sources, const std::strin
   writer.Set(fmt::kRunPoems7, runPoems7);
   writer.Set(fmt::kRunLines5, runs[0].lines);
   writer.Set(fmt::kRunLines7, runs[1].lines);
-  writer.Set(fmt::kRunPlace5, runs[0].placeOf);
-  writer.Set(fmt::kRunPlace7, runs[1].placeOf);
+  const RunLists runLists = BuildRunLists(sets, runs);
+  writer.Set(fmt::kRunStarts, runLists.starts);
+  writer.Set(fmt::kRunPostings, runLists.postings);
+  writer.Set(fmt::kRunListStart, runLists.listStart);
 
   fmt::Header header{};
   const std::string version =
@@ -113,6 +115,8 @@ Result<IndexStats> BuildVerseIndex(const IndexSources& sources, const std::strin
   stats.shiLines5 = sets[0].shiLines;
   stats.shiLines7 = sets[1].shiLines;
   stats.creditedPoems = header.poemCount;
+  stats.runPoems5 = static_cast<std::uint32_t>(runs[0].poems.size());
+  stats.runPoems7 = static_cast<std::uint32_t>(runs[1].poems.size());
   stats.bytes = *written;
   return stats;
 }

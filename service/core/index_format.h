@@ -126,8 +126,9 @@ enum Section : int {
   kRunPoems7,
   kRunLines5,  // u32 line numbers, poem after poem
   kRunLines7,
-  kRunPlace5,  // u32 per line: where in kRunLines it first stands, kNoPlace when nowhere
-  kRunPlace7,
+  kRunStarts,     // per run list (kRunLists order) kSlotCount + 1 u32: range per character
+  kRunPostings,   // the run lists back to back: ascending places in kRunLines
+  kRunListStart,  // kRunListCount + 1 u32: where each run list begins, and the total
   kSectionCount
 };
 
@@ -154,7 +155,17 @@ struct PoemRecord {
   std::uint32_t dynasty;
 };
 
-inline constexpr std::uint32_t kNoPlace = 0xFFFFFFFFu;
+// The run lists: the places (positions in kRunLines) of the lines holding a
+// character at a line's head, middle or end, so that lines of one poem
+// standing one after the other are found by intersecting two lists.
+inline constexpr int kRunListCount = 6;
+inline constexpr ListKey kRunLists[kRunListCount] = {{5, 0}, {5, 2}, {5, 4},
+                                                     {7, 0}, {7, 3}, {7, 6}};
+constexpr int RunListOf(int lineLength, int position) {
+  for (int i = 0; i < kRunListCount; ++i)
+    if (kRunLists[i].lineLength == lineLength && kRunLists[i].position == position) return i;
+  return -1;
+}
 
 // A poem whose lines stand in order in kRunLines: from `first` up to the
 // next record's first.

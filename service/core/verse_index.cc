@@ -84,11 +84,26 @@ Result<VerseIndex> VerseIndex::Open(const std::string& path) {
     const Section runLines = l == 0 ? kRunLines5 : kRunLines7;
     if (h.sections[records].size < sizeof(RunPoemRecord) ||
         h.sections[records].size % sizeof(RunPoemRecord) != 0 ||
-        h.sections[runLines].size % 4 != 0 ||
-        !need(l == 0 ? kRunPlace5 : kRunPlace7, std::uint64_t{h.lineCount[l]} * 4))
+        h.sections[runLines].size % 4 != 0)
       return bad("run tables");
     if (index.section<RunPoemRecord>(records).back().first != h.sections[runLines].size / 4)
       return bad("run tables");
+  }
+  if (!need(kRunStarts, std::uint64_t{kRunListCount} * (kSlotCount + 1) * 4) ||
+      !need(kRunListStart, (kRunListCount + 1) * 4))
+    return bad("run lists");
+  {
+    auto runStart = index.section<std::uint32_t>(kRunListStart);
+    auto runStarts = index.section<std::uint32_t>(kRunStarts);
+    if (runStart[0] != 0 || runStart[kRunListCount] != index.section<std::uint32_t>(kRunPostings).size())
+      return bad("run lists");
+    for (int l = 0; l < kRunListCount; ++l) {
+      if (runStart[l] > runStart[l + 1]) return bad("run lists");
+      const std::uint32_t* t = runStarts.data() + l * (kSlotCount + 1);
+      if (t[0] != 0 || t[kSlotCount] != runStart[l + 1] - runStart[l]) return bad("run lists");
+      for (int i = 0; i < kSlotCount; ++i)
+        if (t[i] > t[i + 1]) return bad("run lists");
+    }
   }
   // Posting ranges must stay inside their lists, so a lookup never reads
   // past them; the tables are small, so check them all once.
@@ -212,10 +227,16 @@ std::uint32_t VerseIndex::RunLine(int lineLength, std::uint32_t place) const {
   return lines[place];
 }
 
-std::uint32_t VerseIndex::PlaceOf(int lineLength, std::uint32_t line) const {
-  const int l = LengthIndex(lineLength);
-  if (l < 0 || line >= header().lineCount[l]) return format::kNoPlace;
-  return section<std::uint32_t>(l == 0 ? format::kRunPlace5 : format::kRunPlace7)[line];
+std::span<const std::uint32_t> VerseIndex::RunPostings(int lineLength, int position,
+                                                       std::uint16_t gbk) const {
+  const int list = format::RunListOf(lineLength, position);
+  const int slot = format::SlotOfGbk(gbk);
+  if (list < 0 || slot < 0) return {};
+  const std::uint32_t* starts =
+      section<std::uint32_t>(format::kRunStarts).data() + list * (format::kSlotCount + 1);
+  const std::uint32_t* all = section<std::uint32_t>(format::kRunPostings).data() +
+                             section<std::uint32_t>(format::kRunListStart)[list];
+  return {all + starts[slot], all + starts[slot + 1]};
 }
 
 std::uint32_t VerseIndex::RunPoemOfPlace(int lineLength, std::uint32_t place) const {

@@ -80,8 +80,10 @@ class VerseIndex {
   RunPoem RunPoemAt(int lineLength, std::uint32_t r) const;  // {0,0,0} out of range
   // The line at a place; UINT32_MAX out of range.
   std::uint32_t RunLine(int lineLength, std::uint32_t place) const;
-  // Where a line first stands in a run poem; format::kNoPlace when nowhere.
-  std::uint32_t PlaceOf(int lineLength, std::uint32_t line) const;
+  // The places of the run poems' lines holding gbk at position (0, the
+  // middle or the end), ascending; empty for another position.
+  std::span<const std::uint32_t> RunPostings(int lineLength, int position,
+                                             std::uint16_t gbk) const;
   // The run poem holding a place (RunPoemCount when out of range).
   std::uint32_t RunPoemOfPlace(int lineLength, std::uint32_t place) const;
   // The run poem of a poem number, when it is one.

@@ -42,6 +42,32 @@ void VerseLines::EndOfShi() {
   inShi_ = false;
 }
 
+RunLists BuildRunLists(const std::array<LineSet, 2>& sets, const std::array<RunTable, 2>& runs) {
+  RunLists out;
+  out.starts.reserve(std::size_t{format::kRunListCount} * (format::kSlotCount + 1));
+  out.listStart.push_back(0);
+  for (const format::ListKey& key : format::kRunLists) {
+    const int l = key.lineLength == 5 ? 0 : 1;
+    const LineSet& set = sets[static_cast<std::size_t>(l)];
+    const auto& places = runs[static_cast<std::size_t>(l)].lines;
+    // A counting sort by character keeps each character's places ascending.
+    std::vector<std::uint32_t> count(format::kSlotCount + 1, 0);
+    for (std::uint32_t line : places)
+      ++count[static_cast<std::size_t>(format::SlotOfGbk(set.CodeAt(line, key.position))) + 1];
+    for (int s = 0; s < format::kSlotCount; ++s)
+      count[static_cast<std::size_t>(s) + 1] += count[static_cast<std::size_t>(s)];
+    out.starts.insert(out.starts.end(), count.begin(), count.end());
+    const std::size_t base = out.postings.size();
+    out.postings.resize(base + places.size());
+    for (std::uint32_t p = 0; p < places.size(); ++p) {
+      const int slot = format::SlotOfGbk(set.CodeAt(places[p], key.position));
+      out.postings[base + count[static_cast<std::size_t>(slot)]++] = p;
+    }
+    out.listStart.push_back(static_cast<std::uint32_t>(out.postings.size()));
+  }
+  return out;
+}
+
 std::vector<format::RunPoemRecord> RunTable::Records() const {
   std::vector<format::RunPoemRecord> out = poems;
   out.push_back({0, static_cast<std::uint32_t>(lines.size())});
@@ -49,16 +75,11 @@ std::vector<format::RunPoemRecord> RunTable::Records() const {
 }
 
 void VerseLines::AddRunPoem(const std::vector<std::uint32_t>& lines, int length,
-                            std::uint32_t poemId, IndexStats& stats) {
+                            std::uint32_t poemId) {
   RunTable& table = runs_[length == 5 ? 0 : 1];
   const auto first = static_cast<std::uint32_t>(table.lines.size());
   table.poems.push_back({poemId, first});
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    table.lines.push_back(lines[k]);
-    std::uint32_t& place = table.placeOf[lines[k]];
-    if (place == format::kNoPlace) place = first + static_cast<std::uint32_t>(k);
-  }
-  ++(length == 5 ? stats.runPoems5 : stats.runPoems7);
+  table.lines.insert(table.lines.end(), lines.begin(), lines.end());
 }
 
 Result<void> VerseLines::AddPoem(const PoemText& poem, std::uint32_t dynasty, IndexStats& stats) {
@@ -120,15 +141,13 @@ Result<void> VerseLines::AddPoem(const PoemText& poem, std::uint32_t dynasty, In
     set.poemOf.push_back(poemId);
     set.marks.push_back(marks);
     set.text.append(it->first);
-    RunTable& table = runs_[piece.size() == 5 ? 0 : 1];
-    table.placeOf.push_back(format::kNoPlace);
     if (runnable) runLines.push_back(it->second);
   }
   // A poem every line of which an earlier poem already has is a copy: its
   // runs are that poem's.
   if (runnable && poemId != UINT32_MAX && runLines.size() >= 4 && runLines.size() % 2 == 0 &&
       runLines.size() == poem.pieces.size())
-    AddRunPoem(runLines, runLength, poemId, stats);
+    AddRunPoem(runLines, runLength, poemId);
   return {};
 }
 

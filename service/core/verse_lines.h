@@ -46,11 +46,17 @@ struct LineSet {
 struct RunTable {
   std::vector<format::RunPoemRecord> poems;  // no sentinel; Sections() adds it
   std::vector<std::uint32_t> lines;
-  std::vector<std::uint32_t> placeOf;  // per line of the LineSet, format::kNoPlace when none
 
   // The poem records with their closing sentinel, as the index stores them.
   [[nodiscard]] std::vector<format::RunPoemRecord> Records() const;
 };
+
+// The run lists (format::kRunStarts) of both tables.
+struct RunLists {
+  std::vector<std::uint32_t> starts, postings, listStart;
+};
+[[nodiscard]] RunLists BuildRunLists(const std::array<LineSet, 2>& sets,
+                                     const std::array<RunTable, 2>& runs);
 
 // Author and title strings, each stored once; offset 0 is "".
 class StringTable {
@@ -92,8 +98,7 @@ class VerseLines {
   const GbkTable& gbk_;
   // A poem of the shi whose every piece was indexed, all of one length, an
   // even count of at least four: its lines go into the run table.
-  void AddRunPoem(const std::vector<std::uint32_t>& lines, int length, std::uint32_t poemId,
-                  IndexStats& stats);
+  void AddRunPoem(const std::vector<std::uint32_t>& lines, int length, std::uint32_t poemId);
 
   std::array<LineSet, 2> lines_;
   std::array<RunTable, 2> runs_;

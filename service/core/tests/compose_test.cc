@@ -679,7 +679,9 @@ TEST(ComposePoemTones, HoldOnTheRealIndex) {
       for (std::uint64_t seed = 1; seed <= 5; ++seed) {
         const Poem poem = ComposePoem(*index, {.name = name, .lineLength = length, .seed = seed});
         ++poems;
-        held += FirstToneBreak(*index, poem) == 0;
+        const std::size_t broken = FirstToneBreak(*index, poem);
+        held += broken == 0;
+        if (broken) std::printf("line %zu: %s\n", broken, Show(poem).c_str());
       }
     EXPECT_GE(held * 10, poems * 9) << length << " characters: " << held << " of " << poems;
   }

@@ -70,10 +70,12 @@ int Build(int argc, char** argv) {
       "verse index %s: %u files, %u poems (%u credited, %u with tone marks), %u five- and %u "
       "seven-character lines "
       "(%u and %u regulated; %u and %u from the shi), %u dropped outside GBK, %u holding a "
-      "character's component, %.1f MB, %.1f s\n",
+      "character's component, %u with a lost character; %u and %u whole poems for runs, %.1f MB, "
+      "%.1f s\n",
       out.c_str(), st.files, st.poems, st.creditedPoems, st.markedPoems, st.lines5, st.lines7,
       st.regulated5, st.regulated7, st.shiLines5, st.shiLines7, st.droppedNotGbk,
-      st.droppedComponents, static_cast<double>(st.bytes) / 1e6, secs);
+      st.droppedComponents, st.droppedPlaceholders, st.runPoems5, st.runPoems7,
+      static_cast<double>(st.bytes) / 1e6, secs);
   return 0;
 }
 
@@ -204,8 +206,9 @@ int Try(int argc, char** argv) {
   const Poem poem = ComposePoem(*index, req);
   std::printf("rhyme: %s\n", poem.rhymeGroup.c_str());
   for (const PoemLine& l : poem.lines)
-    std::printf("%s  (%d) %s · %s《%s》%s\n", ToUtf8(l.text).c_str(), l.highlight, l.author.c_str(),
-                l.dynasty.c_str(), l.title.c_str(), kSources[static_cast<int>(l.source)]);
+    std::printf("%s  (%d) %s · %s《%s》%s%s\n", ToUtf8(l.text).c_str(), l.highlight,
+                l.author.c_str(), l.dynasty.c_str(), l.title.c_str(),
+                kSources[static_cast<int>(l.source)], l.run >= 0 ? " [run]" : "");
   return 0;
 }
 
