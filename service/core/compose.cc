@@ -190,6 +190,7 @@ constexpr int kTopicsBeforeSettling = 3;
 constexpr float kFarBelowBest = 0.3f;
 constexpr float kOtherTonePenalty = 0.3f;
 constexpr float kThemeWeight = 1.5f;
+constexpr float kSlotAimWeight = 2.f;
 constexpr int kEchoCharacters = 3;
 
 class Composer {
@@ -333,9 +334,23 @@ class Composer {
         plan_ = p;
         break;
       }
+    slotAim_.assign(count, Meaning{});
     for (std::size_t b = 0; b < plan_->blocks.size(); ++b) {
       const RunBlock& block = plan_->blocks[b];
       const auto poem = index_.RunPoemAt(length_, block.runPoem);
+      // The poem's own lines in the places around the run: what the fitted
+      // lines there should be like.
+      for (int slot = 0; slot < static_cast<int>(count); ++slot) {
+        const int pos = block.pos + slot - block.slot;
+        if ((slot >= block.slot && slot < block.slot + block.count) || pos < 0 ||
+            pos >= static_cast<int>(poem.count) || std::abs(slot - block.slot) > 3)
+          continue;
+        std::uint16_t buf[7];
+        const auto codes = index_.LineCodes(
+            length_, index_.RunLine(length_, poem.first + static_cast<std::uint32_t>(pos)), buf);
+        const Meaning m = LineMeaning(index_, codes, position_);
+        for (std::size_t d = 0; d < m.size(); ++d) slotAim_[static_cast<std::size_t>(slot)][d] += m[d];
+      }
       for (int k = 0; k < block.count; ++k) {
         const auto slot = static_cast<std::size_t>(block.slot + k);
         Chosen c;
@@ -411,7 +426,7 @@ class Composer {
   // journey, of one exchange): they share its occasion and its voice, so
   // they read with the run better than a line found by meaning alone.
   bool Sibling(std::size_t slot, const Want& w, Chosen& out) {
-    constexpr std::uint32_t kNearby = 150;  // run poems either side of the run's
+    constexpr std::uint32_t kNearby = 2000;  // run poems either side of the run's
     constexpr std::size_t kLooks = 256;
     if (!plan_ || !names_[slot].primary) return false;
     // The nearest run's poem.
@@ -420,6 +435,7 @@ class Composer {
       if (std::abs(b.slot - static_cast<int>(slot)) < std::abs(anchor->slot - static_cast<int>(slot)))
         anchor = &b;
     const std::uint32_t poems = index_.RunPoemCount(length_);
+    if (poems == 0) return false;
     const std::uint32_t lo = anchor->runPoem > kNearby ? anchor->runPoem - kNearby : 0;
     const std::uint32_t hi = std::min(poems - 1, anchor->runPoem + kNearby);
     const std::uint32_t placeLo = index_.RunPoemAt(length_, lo).first;
@@ -429,7 +445,7 @@ class Composer {
         index_.PoemAttribution(index_.RunPoemAt(length_, anchor->runPoem).poem).author;
     if (author.empty()) return false;
     const bool firstFree = FirstMayEndOblique(slot, w);
-    const Meaning aim = Aim();
+    const Meaning aim = Aim(slot);
     std::vector<Chosen> found;
     for (std::uint16_t g : Forms(names_[slot])) {
       const auto list = index_.RunPostings(length_, position_, g);
@@ -697,10 +713,10 @@ class Composer {
 
   // Topics, nearest to the poem so far (and its theme) first; before any
   // line is chosen and without a theme, in a random order.
-  std::array<int, fmt::kTopicCount> TopicOrder() {
+  std::array<int, fmt::kTopicCount> TopicOrder(std::size_t slot) {
     std::array<int, fmt::kTopicCount> order;
     std::iota(order.begin(), order.end(), 0);
-    Meaning aim = Aim();
+    Meaning aim = Aim(slot);
     if (Dot(aim, aim) <= 0) {
       for (int k = fmt::kTopicCount - 1; k > 0; --k)
         std::swap(order[static_cast<std::size_t>(k)],
@@ -717,8 +733,12 @@ class Composer {
   }
 
   // What the next line should lean toward: the lines so far and the theme.
-  Meaning Aim() const {
+  Meaning Aim(std::size_t slot) const {
     Meaning aim = target_;
+    // Where a run's poem has a line of its own in this place, lines like
+    // it: the poet's line answered the run, so one of its kind may too.
+    if (slot < slotAim_.size())
+      for (std::size_t d = 0; d < aim.size(); ++d) aim[d] += kSlotAimWeight * slotAim_[slot][d];
     if (hasTheme_)
       for (std::size_t d = 0; d < aim.size(); ++d) aim[d] += kThemeWeight * theme_[d];
     return aim;
@@ -766,10 +786,10 @@ class Composer {
     if (!RunsOf(list, rung, runs)) return false;
     const std::uint32_t shi = index_.shiLineCount(src.fromLength);
     const Tone putTone = src.put ? index_.ToneOf(src.put) : Tone::kUnknown;
-    const Meaning aim = Aim();
+    const Meaning aim = Aim(slot);
     const float aimNorm = std::sqrt(Dot(aim, aim));
     const bool aimed = aimNorm > 0;
-    const auto order = TopicOrder();
+    const auto order = TopicOrder(slot);
     Chosen oddFallback;
     int oddCount = 0;
     for (std::size_t probes : {kProbesPerRange, kProbesWhenScarce}) {
@@ -1065,6 +1085,7 @@ class Composer {
   std::vector<bool> rhymes_;
   std::vector<Chosen> chosen_;
   std::optional<RunPlan> plan_;
+  std::vector<Meaning> slotAim_;  // per line, the run poem's own line there (see Aim)
 };
 
 }  // namespace

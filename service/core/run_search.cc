@@ -277,11 +277,13 @@ class Search {
     if (themed_) {
       score += kThemeCosine * Cosine(sum, ask_.theme);
       const std::string_view title = index_.PoemAttribution(poem_.poem).title;
-      for (const std::string& c : themeChars_)
-        if (title.find(c) != std::string_view::npos) {
-          score += kThemeTitle;
-          break;
-        }
+      // A title holding every character of the theme (送别 in 送别友人, 秋 and
+      // 月 in 秋夜对月): one holding a single common one (山) says little.
+      const bool titled = !themeChars_.empty() &&
+                          std::all_of(themeChars_.begin(), themeChars_.end(), [&](const std::string& c) {
+                            return title.find(c) != std::string_view::npos;
+                          });
+      if (titled) score += kThemeTitle;
     }
     b.score = score + kJitter * static_cast<float>(rng_.Uniform());
     return true;

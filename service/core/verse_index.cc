@@ -77,16 +77,14 @@ Result<VerseIndex> VerseIndex::Open(const std::string& path) {
       !need(kMeanLine, kDimensions * sizeof(float)) ||
       !need(kTopics, std::uint64_t{kTopicCount} * kDimensions * sizeof(float)))
     return bad("section sizes disagree with the counts");
-  // The run tables: a sentinel closes the records and counts the lines, and
-  // every line has a place entry; entries are checked where they are read.
+  // The run tables: a sentinel closes the records; their entries are
+  // checked where they are read.
   for (int l = 0; l < 2; ++l) {
     const Section records = l == 0 ? kRunPoems5 : kRunPoems7;
     const Section runLines = l == 0 ? kRunLines5 : kRunLines7;
     if (h.sections[records].size < sizeof(RunPoemRecord) ||
         h.sections[records].size % sizeof(RunPoemRecord) != 0 ||
         h.sections[runLines].size % 4 != 0)
-      return bad("run tables");
-    if (index.section<RunPoemRecord>(records).back().first != h.sections[runLines].size / 4)
       return bad("run tables");
   }
   if (!need(kRunStarts, std::uint64_t{kRunListCount} * (kSlotCount + 1) * 4) ||
@@ -213,7 +211,8 @@ VerseIndex::RunPoem VerseIndex::RunPoemAt(int lineLength, std::uint32_t r) const
   const int l = LengthIndex(lineLength);
   if (l < 0 || r >= RunPoemCount(lineLength)) return {};
   auto records = section<format::RunPoemRecord>(l == 0 ? format::kRunPoems5 : format::kRunPoems7);
-  const std::uint32_t total = records.back().first;
+  const auto total = static_cast<std::uint32_t>(
+      section<std::uint32_t>(l == 0 ? format::kRunLines5 : format::kRunLines7).size());
   const std::uint32_t first = std::min(records[r].first, total);
   const std::uint32_t next = std::min(std::max(records[r + 1].first, first), total);
   return {records[r].poem, first, next - first};
@@ -244,7 +243,8 @@ std::uint32_t VerseIndex::RunPoemOfPlace(int lineLength, std::uint32_t place) co
   if (l < 0) return 0;
   auto records = section<format::RunPoemRecord>(l == 0 ? format::kRunPoems5 : format::kRunPoems7);
   const auto count = static_cast<std::uint32_t>(records.size() - 1);
-  if (place >= records.back().first) return count;
+  if (place >= section<std::uint32_t>(l == 0 ? format::kRunLines5 : format::kRunLines7).size())
+    return count;
   auto it = std::upper_bound(records.begin(), records.end() - 1, place,
                              [](std::uint32_t p, const format::RunPoemRecord& r) { return p < r.first; });
   if (it == records.begin()) return count;

@@ -31,7 +31,7 @@ TEST_F(BuildTest, BuildsTheFixtureCorpus) {
   ASSERT_TRUE(built) << built.error();
   const IndexStats& st = *built;
   EXPECT_EQ(st.files, 8u);
-  EXPECT_EQ(st.poems, 251u);
+  EXPECT_EQ(st.poems, 252u);
   EXPECT_GE(st.droppedNotGbk, 1u);  // the line with U+2000B among them
   EXPECT_GT(st.regulated5, st.lines5 / 2);
   EXPECT_FALSE(fs::exists(out_ + ".tmp"));
@@ -64,6 +64,13 @@ TEST_F(BuildTest, BuildsTheFixtureCorpus) {
   EXPECT_EQ(qinchuan, 1);
   for (std::uint32_t p : index->Postings(5, 4, testing::Gbk(*index, U'秀')))
     EXPECT_NE(text(p).substr(1), U"山青且秀");
+  // A line with 囗 for a lost character is not the poet's: never filed,
+  // and its poem, missing a line, gives no run.
+  EXPECT_EQ(st.droppedPlaceholders, 1u);
+  for (std::uint32_t line = 0; line < index->lineCount(7); ++line)
+    EXPECT_EQ(testing::LineText(*index, 7, line).find(U'囗'), std::u32string::npos);
+  for (std::uint32_t p : index->RunPostings(7, 0, testing::Gbk(*index, U'明')))
+    EXPECT_NE(testing::LineText(*index, 7, index->RunLine(7, p)), U"明月清风共一川");
   bool flowing = false;  // its partner line is kept
   for (std::uint32_t p : index->Postings(5, 4, testing::Gbk(*index, U'声')))
     flowing |= text(p) == U"流水去无声";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -76,7 +77,9 @@ TEST_F(OpenTest, DamagedTablesNeverReadOutOfBounds) {
     const format::Section damageable[] = {
         format::kText5,    format::kText7,        format::kPoemOf5,   format::kPoemOf7,
         format::kPostings, format::kFiller5,      format::kFiller7,   format::kPoems,
-        format::kCharInfo, format::kGbkToUnicode, format::kNameForms, format::kDonors};
+        format::kCharInfo, format::kGbkToUnicode, format::kNameForms, format::kDonors,
+        format::kRunPoems5, format::kRunPoems7, format::kRunLines5, format::kRunLines7,
+        format::kRunPostings};
     for (int k = 0; k < 200; ++k) {
       const auto& ref = h.sections[damageable[next() % std::size(damageable)]];
       if (ref.size == 0) continue;
@@ -201,3 +204,53 @@ TEST(VerseIndex, DonorsShareMeaningOrSound) {
 
 }  // namespace
 }  // namespace cangtou::poemsvc
+
+// The run tables: every run poem an even count of at least four lines, each
+// place's line real and found back; every run list ascending, each place's
+// line holding its character where the list files it.
+TEST(VerseIndex, RunTablesHoldWholePoemsInOrder) {
+  const VerseIndex& index = Fixture();
+  for (int length : {5, 7}) {
+    ASSERT_GT(index.RunPoemCount(length), 0u) << length;
+    for (std::uint32_t r = 0; r < index.RunPoemCount(length); ++r) {
+      const auto poem = index.RunPoemAt(length, r);
+      EXPECT_GE(poem.count, 4u);
+      EXPECT_EQ(poem.count % 2, 0u);
+      EXPECT_EQ(index.RunPoemOfRecord(length, poem.poem), r);
+      EXPECT_FALSE(index.PoemAttribution(poem.poem).author.empty());
+      for (std::uint32_t k = 0; k < poem.count; ++k) {
+        EXPECT_LT(index.RunLine(length, poem.first + k), index.lineCount(length));
+        EXPECT_EQ(index.RunPoemOfPlace(length, poem.first + k), r);
+      }
+    }
+    for (const format::ListKey& key : format::kRunLists) {
+      if (key.lineLength != length) continue;
+      for (char32_t c : std::u32string_view(U"明清山月春天人")) {
+        const auto places = index.RunPostings(length, key.position, testing::Gbk(index, c));
+        EXPECT_TRUE(std::is_sorted(places.begin(), places.end()));
+        for (std::uint32_t p : places)
+          EXPECT_EQ(testing::LineText(index, length, index.RunLine(length, p))
+                        [static_cast<std::size_t>(key.position)],
+                    c);
+      }
+    }
+  }
+  // 山居秋暝 stands whole, in its order.
+  const std::u32string lines[] = {U"空山新雨后", U"天气晚来秋", U"明月松间照", U"清泉石上流",
+                                  U"竹喧归浣女", U"莲动下渔舟", U"随意春芳歇", U"王孙自可留"};
+  bool found = false;
+  for (std::uint32_t p : index.RunPostings(5, 0, testing::Gbk(index, U'空'))) {
+    const auto poem = index.RunPoemAt(5, index.RunPoemOfPlace(5, p));
+    if (p != poem.first || poem.count != 8 ||
+        testing::LineText(index, 5, index.RunLine(5, p)) != lines[0])
+      continue;
+    found = true;
+    for (std::uint32_t k = 0; k < 8; ++k)
+      EXPECT_EQ(testing::LineText(index, 5, index.RunLine(5, p + k)), lines[k]);
+    EXPECT_EQ(index.PoemAttribution(poem.poem).title, "山居秋暝");
+  }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(index.RunPoemAt(5, index.RunPoemCount(5)).count, 0u);
+  EXPECT_EQ(index.RunLine(5, UINT32_MAX), UINT32_MAX);
+  EXPECT_TRUE(index.RunPostings(5, 1, testing::Gbk(index, U'山')).empty());
+}
