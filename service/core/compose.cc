@@ -441,9 +441,9 @@ class Composer {
     const std::uint32_t placeLo = index_.RunPoemAt(length_, lo).first;
     const auto last = index_.RunPoemAt(length_, hi);
     const std::uint32_t placeHi = last.first + last.count;
-    const std::string_view author =
-        index_.PoemAttribution(index_.RunPoemAt(length_, anchor->runPoem).poem).author;
-    if (author.empty()) return false;
+    const std::uint32_t author = index_.AuthorKey(index_.RunPoemAt(length_, anchor->runPoem).poem);
+    // Offset 0 is the empty string: no poet named, no siblings.
+    if (author == 0 || author == UINT32_MAX) return false;
     const bool firstFree = FirstMayEndOblique(slot, w);
     const Meaning aim = Aim(slot);
     std::vector<Chosen> found;
@@ -456,7 +456,7 @@ class Composer {
         const std::uint32_t r = index_.RunPoemOfPlace(length_, place);
         if (r == anchor->runPoem) continue;
         const std::uint32_t poem = index_.RunPoemAt(length_, r).poem;
-        if (index_.PoemAttribution(poem).author != author) continue;
+        if (index_.AuthorKey(poem) != author) continue;
         Chosen c;
         c.line = index_.RunLine(length_, place);
         std::uint16_t buf[7];

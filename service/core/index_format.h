@@ -11,7 +11,7 @@
 namespace cangtou::poemsvc::format {
 
 inline constexpr char kMagic[8] = {'C', 'T', 'V', 'E', 'R', 'S', 'E', '1'};
-inline constexpr std::uint32_t kFormatVersion = 4;
+inline constexpr std::uint32_t kFormatVersion = 5;
 inline constexpr int kDonorCount = 8;
 
 inline constexpr int kLeadFirst = 0x81, kLeadLast = 0xFE;
@@ -124,7 +124,7 @@ enum Section : int {
   // of one real poem can be taken together.
   kRunPoems5,  // RunPoemRecord per poem, then one sentinel {0, total lines}
   kRunPoems7,
-  kRunLines5,  // u32 line numbers, poem after poem
+  kRunLines5,  // u32 per place, poem after poem: RunEntry
   kRunLines7,
   kRunStarts,     // per run list (kRunLists order) kSlotCount + 1 u32: range per character
   kRunPostings,   // the run lists back to back: ascending places in kRunLines
@@ -165,6 +165,18 @@ constexpr int RunListOf(int lineLength, int position) {
   for (int i = 0; i < kRunListCount; ++i)
     if (kRunLists[i].lineLength == lineLength && kRunLists[i].position == position) return i;
   return -1;
+}
+
+// A place in kRunLines: the line's number in the low kLineBits, and what a
+// search for runs asks first without looking the poem up: the line's number
+// in its poem modulo 4 (where its couplet and quatrain fall) and how many of
+// the poem's lines are left from it, itself included (at most 63).
+inline constexpr int kRunLeftShift = kLineBits;
+inline constexpr std::uint32_t kRunLeftMax = 63;
+inline constexpr int kRunPosShift = kLineBits + 6;
+constexpr std::uint32_t RunEntry(std::uint32_t line, std::uint32_t pos, std::uint32_t left) {
+  return (line & kLineMask) | (left < kRunLeftMax ? left : kRunLeftMax) << kRunLeftShift |
+         (pos & 3) << kRunPosShift;
 }
 
 // A poem whose lines stand in order in kRunLines: from `first` up to the

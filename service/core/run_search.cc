@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "service/core/han.h"
 #include "service/core/verse_index.h"
@@ -14,10 +15,10 @@ namespace {
 
 // How many entries of a run list one query looks at, and how many blocks a
 // shape keeps: enough for a choice, few enough for a quick answer.
-constexpr std::size_t kScanPairs = 4096;
-constexpr std::size_t kScanSingle = 1024;
-constexpr std::size_t kBlocksPerShape = 48;
-constexpr std::size_t kPlanSeeds = 16;
+constexpr std::size_t kScanPairs = 1024;
+constexpr std::size_t kScanSingle = 256;
+constexpr std::size_t kBlocksPerShape = 16;
+constexpr std::size_t kPlanSeeds = 8;
 
 // What a block is worth: real lines first, then how it reads as a whole.
 // Its lines must keep the regulated pattern the composer keeps (each line
@@ -149,12 +150,29 @@ class Search {
     const auto walk = walkA ? a : b;
     const auto other = walkA ? b : a;
     if (walk.empty() || other.empty()) return;
+    // Both lists ascend: from a random start to the end and then from the
+    // front, each partner is searched for from where the last one was.
     const std::size_t start = rng_.Below(walk.size());
-    for (std::size_t k = 0; k < walk.size() && k < kScanPairs; ++k) {
-      const std::uint32_t p = walk[(start + k) % walk.size()];
-      if (!walkA && p == 0) continue;
-      const std::uint32_t want = walkA ? p + 1 : p - 1;
-      if (std::binary_search(other.begin(), other.end(), want) && !found(walkA ? p : want)) return;
+    std::size_t looked = 0;
+    for (auto [from, to] : {std::pair{start, walk.size()}, std::pair{std::size_t{0}, start}}) {
+      auto at = other.begin();
+      for (std::size_t k = from; k < to && looked < kScanPairs; ++k, ++looked) {
+        const std::uint32_t p = walk[k];
+        if (!walkA && p == 0) continue;
+        const std::uint32_t want = walkA ? p + 1 : p - 1;
+        // Gallop: double the step until past `want`, then search inside.
+        std::size_t step = 1;
+        auto hi = at;
+        while (hi != other.end() && *hi < want) {
+          at = hi;
+          hi = static_cast<std::size_t>(other.end() - hi) > step ? hi + static_cast<std::ptrdiff_t>(step)
+                                                                  : other.end();
+          step *= 2;
+        }
+        at = std::lower_bound(at, hi, want);
+        if (at == other.end()) break;
+        if (*at == want && !found(walkA ? p : want)) return;
+      }
     }
   }
 
@@ -167,9 +185,9 @@ class Search {
         Follows(index_.RunPostings(ask_.length, ask_.position, fa),
                 index_.RunPostings(ask_.length, ask_.position, fb), [&](std::uint32_t p) {
                   RunBlock b;
-                  if (!Place(a, p, b) || b.pos + 1 >= static_cast<int>(poem_.count)) return true;
+                  if (!Place(a, p, b) || left_ < 2) return true;
                   int count = 2;
-                  while (a + count < ask_.slots && b.pos + count < static_cast<int>(poem_.count)) {
+                  while (a + count < ask_.slots && count < left_) {
                     const int slot = a + count;
                     if (slot < names_) {
                       RunLine l;
@@ -197,21 +215,20 @@ class Search {
       const std::size_t start = rng_.Below(list.size());
       for (std::size_t k = 0; k < list.size() && k < kScanSingle && kept < kBlocksPerShape; ++k) {
         RunBlock b;
-        if (!Place(a, list[(start + k) % list.size()], b)) continue;
-        if (b.pos + count > static_cast<int>(poem_.count)) continue;
+        if (!Place(a, list[(start + k) % list.size()], b) || count > left_) continue;
         kept += Keep(b, count);
       }
     }
   }
 
   // The block whose line at `slot` is at place p, when the poem's couplets
-  // fall where the acrostic's do. Sets poem_.
+  // fall where the acrostic's do. Sets posMod4_ and left_; the poem itself
+  // is looked up only for a block whose lines pass (Check).
   bool Place(int slot, std::uint32_t p, RunBlock& b) {
-    b.runPoem = index_.RunPoemOfPlace(ask_.length, p);
-    poem_ = index_.RunPoemAt(ask_.length, b.runPoem);
-    if (poem_.count == 0 || p < poem_.first) return false;
-    b.pos = static_cast<int>(p - poem_.first);
-    if (b.pos % 2 != slot % 2) return false;
+    const auto info = index_.RunPlaceInfo(ask_.length, p);
+    if (info.left == 0 || info.posMod4 % 2 != slot % 2) return false;
+    posMod4_ = info.posMod4;
+    left_ = info.left;
     b.slot = slot;
     b.place = p;
     return true;
@@ -269,10 +286,13 @@ class Search {
         for (std::size_t d = 0; d < sum.size(); ++d) sum[d] += m[d];
       }
     }
-    if (b.slot + b.count == ask_.slots &&
-        ((b.pos + b.count) % 4 == 0 || b.pos + b.count == static_cast<int>(poem_.count)))
+    b.runPoem = index_.RunPoemOfPlace(ask_.length, b.place);
+    poem_ = index_.RunPoemAt(ask_.length, b.runPoem);
+    if (poem_.count == 0 || b.place < poem_.first) return false;
+    b.pos = static_cast<int>(b.place - poem_.first);
+    if (b.slot + b.count == ask_.slots && ((posMod4_ + b.count) % 4 == 0 || left_ == b.count))
       score += kClosing;
-    if (b.slot == 0 && b.pos % 4 == 0) score += kOpening;
+    if (b.slot == 0 && posMod4_ == 0) score += kOpening;
     if (poem_.count > 8) score += kLongPoem;
     if (themed_) {
       score += kThemeCosine * Cosine(sum, ask_.theme);
@@ -319,6 +339,7 @@ class Search {
   bool themed_;
   std::vector<std::string> themeChars_;
   VerseIndex::RunPoem poem_;
+  int posMod4_ = 0, left_ = 0;  // of the place last given to Place
   std::vector<RunBlock> blocks_;
 };
 

@@ -222,8 +222,24 @@ std::uint32_t VerseIndex::RunLine(int lineLength, std::uint32_t place) const {
   const int l = LengthIndex(lineLength);
   if (l < 0) return UINT32_MAX;
   auto lines = section<std::uint32_t>(l == 0 ? format::kRunLines5 : format::kRunLines7);
-  if (place >= lines.size() || lines[place] >= header().lineCount[l]) return UINT32_MAX;
-  return lines[place];
+  if (place >= lines.size()) return UINT32_MAX;
+  const std::uint32_t line = lines[place] & format::kLineMask;
+  return line < header().lineCount[l] ? line : UINT32_MAX;
+}
+
+VerseIndex::PlaceInfo VerseIndex::RunPlaceInfo(int lineLength, std::uint32_t place) const {
+  const int l = LengthIndex(lineLength);
+  if (l < 0) return {};
+  auto lines = section<std::uint32_t>(l == 0 ? format::kRunLines5 : format::kRunLines7);
+  if (place >= lines.size()) return {};
+  const std::uint32_t e = lines[place];
+  return {static_cast<int>((e >> format::kRunPosShift) & 3),
+          static_cast<int>((e >> format::kRunLeftShift) & format::kRunLeftMax)};
+}
+
+std::uint32_t VerseIndex::AuthorKey(std::uint32_t poem) const {
+  auto poems = section<format::PoemRecord>(format::kPoems);
+  return poem < poems.size() ? poems[poem].author : UINT32_MAX;
 }
 
 std::span<const std::uint32_t> VerseIndex::RunPostings(int lineLength, int position,

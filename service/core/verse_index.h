@@ -80,6 +80,16 @@ class VerseIndex {
   RunPoem RunPoemAt(int lineLength, std::uint32_t r) const;  // {0,0,0} out of range
   // The line at a place; UINT32_MAX out of range.
   std::uint32_t RunLine(int lineLength, std::uint32_t place) const;
+  // Without looking its poem up: the place's line number in its poem modulo
+  // 4, and the poem's lines left from it, itself included (at most
+  // format::kRunLeftMax); {0, 0} out of range.
+  struct PlaceInfo {
+    int posMod4 = 0;
+    int left = 0;
+  };
+  PlaceInfo RunPlaceInfo(int lineLength, std::uint32_t place) const;
+  // A poem's author as its offset among the strings: equal offsets, the same poet.
+  std::uint32_t AuthorKey(std::uint32_t poem) const;
   // The places of the run poems' lines holding gbk at position (0, the
   // middle or the end), ascending; empty for another position.
   std::span<const std::uint32_t> RunPostings(int lineLength, int position,

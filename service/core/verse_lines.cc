@@ -52,15 +52,17 @@ RunLists BuildRunLists(const std::array<LineSet, 2>& sets, const std::array<RunT
     const auto& places = runs[static_cast<std::size_t>(l)].lines;
     // A counting sort by character keeps each character's places ascending.
     std::vector<std::uint32_t> count(format::kSlotCount + 1, 0);
-    for (std::uint32_t line : places)
-      ++count[static_cast<std::size_t>(format::SlotOfGbk(set.CodeAt(line, key.position))) + 1];
+    for (std::uint32_t entry : places)
+      ++count[static_cast<std::size_t>(
+                  format::SlotOfGbk(set.CodeAt(entry & format::kLineMask, key.position))) +
+              1];
     for (int s = 0; s < format::kSlotCount; ++s)
       count[static_cast<std::size_t>(s) + 1] += count[static_cast<std::size_t>(s)];
     out.starts.insert(out.starts.end(), count.begin(), count.end());
     const std::size_t base = out.postings.size();
     out.postings.resize(base + places.size());
     for (std::uint32_t p = 0; p < places.size(); ++p) {
-      const int slot = format::SlotOfGbk(set.CodeAt(places[p], key.position));
+      const int slot = format::SlotOfGbk(set.CodeAt(places[p] & format::kLineMask, key.position));
       out.postings[base + count[static_cast<std::size_t>(slot)]++] = p;
     }
     out.listStart.push_back(static_cast<std::uint32_t>(out.postings.size()));
@@ -79,7 +81,9 @@ void VerseLines::AddRunPoem(const std::vector<std::uint32_t>& lines, int length,
   RunTable& table = runs_[length == 5 ? 0 : 1];
   const auto first = static_cast<std::uint32_t>(table.lines.size());
   table.poems.push_back({poemId, first});
-  table.lines.insert(table.lines.end(), lines.begin(), lines.end());
+  const auto count = static_cast<std::uint32_t>(lines.size());
+  for (std::uint32_t k = 0; k < count; ++k)
+    table.lines.push_back(format::RunEntry(lines[k], k, count - k));
 }
 
 Result<void> VerseLines::AddPoem(const PoemText& poem, std::uint32_t dynasty, IndexStats& stats) {

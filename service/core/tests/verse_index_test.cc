@@ -202,9 +202,6 @@ TEST(VerseIndex, DonorsShareMeaningOrSound) {
   EXPECT_TRUE(index.DonorsOf(0x0041).empty());
 }
 
-}  // namespace
-}  // namespace cangtou::poemsvc
-
 // The run tables: every run poem an even count of at least four lines, each
 // place's line real and found back; every run list ascending, each place's
 // line holding its character where the list files it.
@@ -254,3 +251,6 @@ TEST(VerseIndex, RunTablesHoldWholePoemsInOrder) {
   EXPECT_EQ(index.RunLine(5, UINT32_MAX), UINT32_MAX);
   EXPECT_TRUE(index.RunPostings(5, 1, testing::Gbk(index, U'山')).empty());
 }
+
+}  // namespace
+}  // namespace cangtou::poemsvc
