@@ -18,8 +18,11 @@ namespace cangtou::poemsvc {
 // The poem page for name: lines separated by <br/>, odd lines ending in "，",
 // even ones and the last in "。", the name's character of each line as
 // <font color=red><b>X</b></font>; then a list crediting every line (poet,
-// dynasty, title, adapted lines marked) and the readings the verse decides
-// (verse_readings.h; rhyme is the scheme the poem was composed under).
+// dynasty, title, adapted lines marked; data-poem="N" where the source poem
+// is known, class="run" data-run="k" on the lines of run k), the runs each
+// credited once (<ol class="runs"><li data-lines="2-4">二至四句：李白〔唐〕《…》),
+// and the readings the verse decides (verse_readings.h; rhyme is the scheme
+// the poem was composed under).
 // Characters that would break the cut are left out of the lines.
 // Below the credits, links that keep the request's name and options: 再写一首
 // (/fasong.php again, a new poem), the form filled in with them, and the same
