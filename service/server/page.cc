@@ -43,6 +43,9 @@ constexpr std::string_view kHead =
     "ol.credits li.run{margin:0;padding-left:.5rem;border-left:3px solid #c9a96e}\n"
     "ol.credits li.first{margin-top:.6rem}\n"
     "ol.runs{list-style:none;padding-left:0;color:#54463a}\n"
+    "ol.source{list-style:none;margin:0 0 1rem;padding:1rem .6rem;font-size:1.4rem;"
+    "letter-spacing:.12em;text-align:center;background:#fffaf0;border:1px solid #dccbaa;"
+    "border-radius:12px}\n"
     "a{color:#8c1c13}\n"
     "a.go{display:inline-flex;align-items:center;min-height:48px;padding:0 .2rem}\n"
     "a.button{padding:0 1.4rem;margin-right:1rem;border-radius:8px;background:#a3231a;"
@@ -266,6 +269,16 @@ Text RenderMessagePage(std::string_view utf8Line, std::string_view utf8Detail) {
   if (!utf8Detail.empty()) body += "<p>" + HtmlEscape(utf8Detail) + "</p>\n";
   body += "<p><a class=\"go\" href=\"/\">返回</a></p>\n";
   return Document("藏头诗", body);
+}
+
+Text RenderSourcePage(const WholePoem& poem) {
+  const std::string heading = poem.title.empty() ? "全诗" : poem.title;
+  std::string body = "<h1>" + HtmlEscape(heading) + "</h1>\n<p class=\"credit\">" +
+                     HtmlEscape(SourceCredit(poem.author, poem.dynasty, poem.title)) +
+                     "</p>\n<ol class=\"source\">\n";
+  for (const std::u32string& line : poem.lines) body += "<li>" + HtmlEscape(ToUtf8(line)) + "</li>\n";
+  body += "</ol>\n<p><a class=\"go\" href=\"/\">返回首页</a></p>\n";
+  return Document(heading, body);
 }
 
 Text RenderFormPage(const PoemRequest& prefill) {

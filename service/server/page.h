@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "service/core/compose.h"
+#include "service/server/whole_poem.h"
 #include "text/types.h"
 
 namespace cangtou::poemsvc {
@@ -40,6 +41,11 @@ bool BreaksTheCut(char32_t c);
 // in "。" and hold no "，"), so the program shows it like a poem; detail, when
 // given, follows outside the element. Example: RenderMessagePage("请输入中文名字。").
 Text RenderMessagePage(std::string_view utf8Line, std::string_view utf8Detail = {});
+
+// The whole poem /source?poem=N shows, read by the program's 全诗:
+// <p class="credit">李白〔唐〕《静夜思》</p><ol class="source"><li>床前明月光</li>…</ol>
+// (the title cut by ShownTitle there, whole in the heading).
+Text RenderSourcePage(const WholePoem& poem);
 
 // The start page: a small form that asks /fasong.php for a poem, filled in
 // with prefill's name and options when it has a name.

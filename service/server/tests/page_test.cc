@@ -213,6 +213,23 @@ TEST(PoemPage, ARunsCreditIsEscapedAndItsTitleCut) {
   EXPECT_EQ(page.find("<b>&"), std::string::npos);
 }
 
+// The program's 全诗 reads the source page's credit and lines back, markup
+// in a title included.
+TEST(SourcePage, TheProgramReadsTheCreditAndTheLines) {
+  const Text page = RenderSourcePage({.poem = 3,
+                                      .author = "李白",
+                                      .dynasty = "唐",
+                                      .title = "静夜思<b>&",
+                                      .lines = {U"床前明月光", U"疑是地上霜"}});
+  const SourcePoem poem = ReadSourcePoem(page);
+  ASSERT_TRUE(poem.credit);
+  EXPECT_EQ(GbkToUtf8String(CreditText(*poem.credit)), "李白〔唐〕《静夜思<b>&》");
+  ASSERT_EQ(poem.lines.size(), 2u);
+  EXPECT_EQ(GbkToUtf8String(poem.lines[1]), "疑是地上霜");
+  EXPECT_EQ(Utf8(page).find("<b>"), std::string::npos);
+  EXPECT_TRUE(CutLinesUtf8(page.str()).empty());  // no poem element for the program to cut
+}
+
 // What every page must be: a GBK HTML document saying so, with its tags
 // balanced, and the marker the program looks for at most once.
 void ExpectSoundDocument(const Text& page) {
@@ -319,6 +336,11 @@ TEST(Pages, AreSoundDocuments) {
   {
     SCOPED_TRACE("poem with a run");
     ExpectSoundDocument(RenderPoemPage(U"张三", ZhangSanWithARun()));
+  }
+  {
+    SCOPED_TRACE("source poem");
+    ExpectSoundDocument(RenderSourcePage(
+        {.poem = 3, .author = "李白", .dynasty = "唐", .title = "静夜思<&>", .lines = {U"床前明月光"}}));
   }
   {
     SCOPED_TRACE("message");
