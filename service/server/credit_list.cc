@@ -14,8 +14,8 @@ std::string CreditList(const std::vector<CreditRow>& rows, const std::vector<Run
   std::string out;
   std::size_t next = 0;  // the next run to show
   for (int i = 1; i <= n;) {
-    while (next < runs.size() && (runs[next].first < i || runs[next].last < runs[next].first ||
-                                  runs[next].last > n))
+    while (next < runs.size() &&
+           (runs[next].first < i || runs[next].last < runs[next].first || runs[next].last > n))
       ++next;  // one that cannot be shown
     if (next < runs.size() && runs[next].first == i) {
       const RunRow& run = runs[next++];

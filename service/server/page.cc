@@ -276,7 +276,8 @@ Text RenderSourcePage(const WholePoem& poem) {
   std::string body = "<h1>" + HtmlEscape(heading) + "</h1>\n<p class=\"credit\">" +
                      HtmlEscape(SourceCredit(poem.author, poem.dynasty, poem.title)) +
                      "</p>\n<ol class=\"source\">\n";
-  for (const std::u32string& line : poem.lines) body += "<li>" + HtmlEscape(ToUtf8(line)) + "</li>\n";
+  for (const std::u32string& line : poem.lines)
+    body += "<li>" + HtmlEscape(ToUtf8(line)) + "</li>\n";
   body += "</ol>\n<p><a class=\"go\" href=\"/\">返回首页</a></p>\n";
   return Document(heading, body);
 }

@@ -12,7 +12,7 @@ namespace cangtou::poemsvc {
 class VerseIndex;  // verse_index.h
 
 struct WholePoem {
-  std::uint32_t poem = 0;               // its number (PoemLine::poem)
+  std::uint32_t poem = 0;              // its number (PoemLine::poem)
   std::string author, dynasty, title;  // UTF-8
   std::vector<std::u32string> lines;   // in order, no punctuation
 };

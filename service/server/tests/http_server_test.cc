@@ -222,8 +222,8 @@ TEST(HttpServer, ApiAnswersWhatItCannotReadInJsonUnderItsRoute) {
       {"method not allowed", Request("DELETE", api), 405, "method-not-allowed"},
       {"the page's own request line over the limit",
        Request("GET", "/fasong.php?w=" + std::string(10000, 'a')), 414, ""},
-      {"the source poem's JSON", Request("GET", "/api/source?poem=" + std::string(10000, '1')),
-       414, "target-too-long"},
+      {"the source poem's JSON", Request("GET", "/api/source?poem=" + std::string(10000, '1')), 414,
+       "target-too-long"},
       {"the source poem's page", Request("GET", "/source?poem=" + std::string(10000, '1')), 414,
        ""},
   };

@@ -119,7 +119,12 @@ Poem ZhangSanWithARun() {
     poem.lines[static_cast<std::size_t>(i)].poem = 812;
     poem.lines[static_cast<std::size_t>(i)].run = 0;
   }
-  poem.runs = {{.first = 1, .count = 3, .from = 5, .poem = 812, .author = "王维", .dynasty = "唐",
+  poem.runs = {{.first = 1,
+                .count = 3,
+                .from = 5,
+                .poem = 812,
+                .author = "王维",
+                .dynasty = "唐",
                 .title = "山居秋暝"}};
   return poem;
 }
@@ -135,30 +140,32 @@ std::string CreditsList(const std::string& page) {
 // program and scripts read them.
 TEST(PoemPage, CreditsOfAPoemWithoutRunsAreAsBefore) {
   const std::string page = Utf8(RenderPoemPage(U"张三", ZhangSan()));
-  EXPECT_EQ(CreditsList(page),
-            "<ol class=\"credits\">\n"
-            "<li><span class=\"line\">张翰江东去</span>　李白〔唐〕《送张舍人之江东》</li>\n"
-            "<li><span class=\"line\">三山半落青天外</span>　李白〔唐〕《登金陵凤凰台》</li>\n"
-            "<li><span class=\"line\">明月松间照</span>　王维〔唐〕《山居秋暝》（据原句改写）</li>\n"
-            "<li><span class=\"line\">清泉石上流</span>　王维〔唐〕《山居秋暝》</li>\n"
-            "</ol>");
+  EXPECT_EQ(
+      CreditsList(page),
+      "<ol class=\"credits\">\n"
+      "<li><span class=\"line\">张翰江东去</span>　李白〔唐〕《送张舍人之江东》</li>\n"
+      "<li><span class=\"line\">三山半落青天外</span>　李白〔唐〕《登金陵凤凰台》</li>\n"
+      "<li><span class=\"line\">明月松间照</span>　王维〔唐〕《山居秋暝》（据原句改写）</li>\n"
+      "<li><span class=\"line\">清泉石上流</span>　王维〔唐〕《山居秋暝》</li>\n"
+      "</ol>");
   EXPECT_EQ(page.find("<ol class=\"runs\""), std::string::npos);
   EXPECT_EQ(page.find("data-"), std::string::npos);
 }
 
 TEST(PoemPage, ARunIsCreditedOnceAndItsLinesLinked) {
   const std::string page = Utf8(RenderPoemPage(U"张三", ZhangSanWithARun()));
-  EXPECT_EQ(CreditsList(page),
-            "<ol class=\"credits\">\n"
-            "<li data-poem=\"7\"><span class=\"line\">张翰江东去</span>　李白〔唐〕《送张舍人之江东》"
-            "</li>\n"
-            "<li class=\"run first\" data-run=\"0\" data-poem=\"812\"><span class=\"line\">"
-            "三山半落青天外</span>　李白〔唐〕《登金陵凤凰台》</li>\n"
-            "<li class=\"run\" data-run=\"0\" data-poem=\"812\"><span class=\"line\">明月松间照"
-            "</span>　王维〔唐〕《山居秋暝》（据原句改写）</li>\n"
-            "<li class=\"run\" data-run=\"0\" data-poem=\"812\"><span class=\"line\">清泉石上流"
-            "</span>　王维〔唐〕《山居秋暝》</li>\n"
-            "</ol>");
+  EXPECT_EQ(
+      CreditsList(page),
+      "<ol class=\"credits\">\n"
+      "<li data-poem=\"7\"><span class=\"line\">张翰江东去</span>　李白〔唐〕《送张舍人之江东》"
+      "</li>\n"
+      "<li class=\"run first\" data-run=\"0\" data-poem=\"812\"><span class=\"line\">"
+      "三山半落青天外</span>　李白〔唐〕《登金陵凤凰台》</li>\n"
+      "<li class=\"run\" data-run=\"0\" data-poem=\"812\"><span class=\"line\">明月松间照"
+      "</span>　王维〔唐〕《山居秋暝》（据原句改写）</li>\n"
+      "<li class=\"run\" data-run=\"0\" data-poem=\"812\"><span class=\"line\">清泉石上流"
+      "</span>　王维〔唐〕《山居秋暝》</li>\n"
+      "</ol>");
   EXPECT_NE(page.find("</ol>\n<ol class=\"runs\">\n<li data-lines=\"2-4\" data-run=\"0\" "
                       "data-poem=\"812\">二至四句：王维〔唐〕《山居秋暝》</li>\n</ol>\n"),
             std::string::npos)
@@ -176,8 +183,8 @@ TEST(PoemPage, TheProgramReadsTheRunsAndPoemNumbersBack) {
   poem.lines[4].poem = 9;
   poem.lines[5].poem = 9;
   poem.lines[4].run = poem.lines[5].run = 1;
-  poem.runs.push_back({.first = 4, .count = 2, .from = 1, .poem = 9, .author = "某",
-                       .dynasty = "", .title = "某"});
+  poem.runs.push_back(
+      {.first = 4, .count = 2, .from = 1, .poem = 9, .author = "某", .dynasty = "", .title = "某"});
   const PoemNotes notes = ReadPoemNotes(RenderPoemPage(U"张三", poem));
   ASSERT_EQ(notes.credits.size(), 6u);
   const long long numbers[] = {7, 812, 812, 812, 9, 9};
@@ -339,8 +346,11 @@ TEST(Pages, AreSoundDocuments) {
   }
   {
     SCOPED_TRACE("source poem");
-    ExpectSoundDocument(RenderSourcePage(
-        {.poem = 3, .author = "李白", .dynasty = "唐", .title = "静夜思<&>", .lines = {U"床前明月光"}}));
+    ExpectSoundDocument(RenderSourcePage({.poem = 3,
+                                          .author = "李白",
+                                          .dynasty = "唐",
+                                          .title = "静夜思<&>",
+                                          .lines = {U"床前明月光"}}));
   }
   {
     SCOPED_TRACE("message");

@@ -48,11 +48,21 @@ TEST(PoemJson, CarriesLinesHighlightsAndCredits) {
 TEST(PoemJson, MarksTheRunsAndEachLinesPoem) {
   Poem poem;
   for (const char32_t* text : {U"甲子春", U"乙丑夏", U"丙寅秋", U"丁卯冬"})
-    poem.lines.push_back({.text = text, .highlight = 0, .author = "王维", .dynasty = "唐",
-                          .title = "山居秋暝", .poem = 812, .run = 0});
+    poem.lines.push_back({.text = text,
+                          .highlight = 0,
+                          .author = "王维",
+                          .dynasty = "唐",
+                          .title = "山居秋暝",
+                          .poem = 812,
+                          .run = 0});
   poem.lines[0].poem = -1;
   poem.lines[0].run = -1;
-  poem.runs = {{.first = 1, .count = 3, .from = 5, .poem = 812, .author = "王维", .dynasty = "唐",
+  poem.runs = {{.first = 1,
+                .count = 3,
+                .from = 5,
+                .poem = 812,
+                .author = "王维",
+                .dynasty = "唐",
                 .title = "山居\"秋暝\""}};
   const std::string json = PoemToJson({.name = U"甲乙丙丁"}, poem);
   const pt::ptree tree = Parse(json);

@@ -292,7 +292,12 @@ Poem PoemWithARun(const PoemRequest& request) {
     poem.lines[i].poem = 812;
     poem.lines[i].run = 0;
   }
-  poem.runs = {{.first = 1, .count = 3, .from = 5, .poem = 812, .author = "王维", .dynasty = "唐",
+  poem.runs = {{.first = 1,
+                .count = 3,
+                .from = 5,
+                .poem = 812,
+                .author = "王维",
+                .dynasty = "唐",
                 .title = "山居秋暝"}};
   return poem;
 }

@@ -87,7 +87,7 @@ TEST(RespondSource, WhatItCannotAnswerIsSaidPlainly) {
       {"poem=1.5", 400, "bad-poem", "poem 须是非负整数。"},
       {"poem=%31", 400, "bad-poem", "poem 须是非负整数。"},
       {"poem=99999999999999999999999", 400, "bad-poem", "poem 须是非负整数。"},
-      {"poem=" + count, 404, "no-poem", "没有这首诗。"},  // one past the last
+      {"poem=" + count, 404, "no-poem", "没有这首诗。"},    // one past the last
       {"poem=4294967296", 404, "no-poem", "没有这首诗。"},  // past 32 bits
       {"poem=18446744073709551615", 404, "no-poem", "没有这首诗。"},
   };

@@ -34,10 +34,16 @@ TEST(WholePoemOf, GivesTheLinesTheIndexHoldsOfThePoem) {
        {"秦川雄帝宅", "函谷壮皇居", "绮殿千寻起", "离宫百雉余", "连甍遥接汉", "飞观迥凌虚",
         "云日隐层阙", "风烟出绮疏"}},
       // 7-character lines.
-      {"黄滔", "唐", "灵均", {"莫问灵均昔日游", "江蓠春尽岸枫秋", "至今此事何人雪", "月照楚山湘水流"}},
+      {"黄滔",
+       "唐",
+       "灵均",
+       {"莫问灵均昔日游", "江蓠春尽岸枫秋", "至今此事何人雪", "月照楚山湘水流"}},
       // No whole poem (a ci with a lost character): the lines the index
       // holds, 5-character ones first though the poem ends with it.
-      {"测试丁", "宋", "菩萨蛮", {"暮色绕郊坰", "岁暮隐居山月明", "青山高处雁来迟", "莺啼溪上柳如烟"}},
+      {"测试丁",
+       "宋",
+       "菩萨蛮",
+       {"暮色绕郊坰", "岁暮隐居山月明", "青山高处雁来迟", "莺啼溪上柳如烟"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.title);

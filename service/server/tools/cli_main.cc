@@ -189,7 +189,8 @@ int Remote(const Args& args) {
   std::vector<CreditRow> rows;
   for (std::size_t i = 0; i < notes.credits.size(); ++i) {
     const int at = static_cast<int>(i) + 1;  // lines count from 1
-    CreditRow row{.line = at <= Count(lines) ? Bare(lines[at]) : "", .credit = {}, .adapted = false};
+    CreditRow row{
+        .line = at <= Count(lines) ? Bare(lines[at]) : "", .credit = {}, .adapted = false};
     if (const auto& credit = notes.credits[i]) {
       LineCredit plain = *credit;
       plain.adapted = false;  // CreditList marks it
