@@ -2,7 +2,8 @@
 // verse index (the default build's bin/verse.idx, or CANGTOU_VERSE_INDEX):
 // no crash, no sanitizer report, a known status, and every poem the composer
 // makes keeps its promise: a line per name character (at least four) of the
-// asked length, the name's character at the asked place.
+// asked length, the name's character at the asked place. The source poem
+// routes answer any number with a poem or a plain refusal.
 // Without the index the target says so and ends at once.
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "service/core/compose.h"
 #include "service/core/verse_index.h"
 #include "service/server/routes.h"
+#include "service/server/source_routes.h"
 
 namespace {
 
@@ -83,11 +85,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   // The first byte picks the route and the method, the rest is the query.
-  static constexpr std::string_view kPaths[] = {"/fasong.php?", "/api/poem?", "/", "/x?"};
-  const std::string_view path = size > 0 ? kPaths[data[0] % 4] : "/";
+  static constexpr std::string_view kPaths[] = {"/fasong.php?", "/api/poem?", "/",
+                                                "/x?",          "/source?",   "/api/source?"};
+  const std::string_view path = size > 0 ? kPaths[(data[0] & 0x7F) % std::size(kPaths)] : "/";
   const std::string_view method = size > 0 && data[0] & 0x80 ? "HEAD" : "GET";
   const std::string target = std::string(path) + std::string(input.substr(size > 0 ? 1 : 0));
-  const Reply reply = Respond(method, target, ComposeAndCheck);
+  std::optional<Reply> source = RespondSource(method, target, *index);
+  const Reply reply = source ? std::move(*source) : Respond(method, target, ComposeAndCheck);
   Check(reply.status == 200 || reply.status == 400 || reply.status == 404, "a known status");
   Check(!reply.body.empty(), "a body");
   return 0;

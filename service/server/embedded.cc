@@ -7,6 +7,7 @@
 #include "service/core/verse_index.h"
 #include "service/server/http_server.h"
 #include "service/server/ops_routes.h"
+#include "service/server/source_routes.h"
 #include "text/environment.h"
 
 namespace cangtou::poemsvc {
@@ -61,6 +62,7 @@ ServiceStart StartPoemService(const ServiceOptions& options) {
                            {.metrics = p.metrics, .accepting = !p.draining, .compose = compose})) {
           return std::move(*ops);
         }
+        if (auto source = RespondSource(method, target, *p.index)) return std::move(*source);
         return Respond(method, target, [&p](const PoemRequest& r) {
           Poem poem = ComposePoem(*p.index, r);
           p.metrics.CountPoem(poem);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "service/server/routes.h"
+
 namespace cangtou::poemsvc {
 namespace {
 
@@ -25,11 +27,7 @@ std::string Seconds(std::int64_t us) {
 }  // namespace
 
 std::size_t MetricRouteIndex(std::string_view target) {
-  // A proxy may send the absolute form; only the path counts.
-  if (target.starts_with("http://")) {
-    const std::size_t slash = target.find('/', 7);
-    target = slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
-  }
+  target = OriginForm(target);  // a proxy may send the absolute form; only the path counts
   const std::string_view path = target.substr(0, target.find('?'));
   const auto* it = std::find(kMetricRoutes.begin(), kMetricRoutes.end() - 1, path);
   return static_cast<std::size_t>(it - kMetricRoutes.begin());

@@ -16,8 +16,9 @@ namespace cangtou::poemsvc {
 
 // The paths counted apart; every other path is "other", so a scan of random
 // paths cannot grow the metrics.
-inline constexpr std::array<std::string_view, 7> kMetricRoutes = {
-    "/", "/fasong.php", "/api/poem", "/healthz", "/readyz", "/metrics", "other"};
+inline constexpr std::array<std::string_view, 9> kMetricRoutes = {
+    "/",        "/fasong.php", "/api/poem", "/source", "/api/source",
+    "/healthz", "/readyz",     "/metrics",  "other"};
 // The statuses the service answers with; anything else is counted as "other".
 inline constexpr std::array<int, 11> kMetricStatuses = {200, 400, 404, 405, 408, 413,
                                                         414, 431, 500, 503, 0};

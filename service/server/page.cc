@@ -40,6 +40,12 @@ constexpr std::string_view kHead =
     "border:1px solid #dccbaa;border-radius:12px}\n"
     "ol.credits{padding-left:1.6rem;color:#54463a}\n"
     "ol.credits li{margin:.3rem 0}\n"
+    "ol.credits li.run{margin:0;padding-left:.5rem;border-left:3px solid #c9a96e}\n"
+    "ol.credits li.first{margin-top:.6rem}\n"
+    "ol.runs{list-style:none;padding-left:0;color:#54463a}\n"
+    "ol.source{list-style:none;margin:0 0 1rem;padding:1rem .6rem;font-size:1.4rem;"
+    "letter-spacing:.12em;text-align:center;background:#fffaf0;border:1px solid #dccbaa;"
+    "border-radius:12px}\n"
     "a{color:#8c1c13}\n"
     "a.go{display:inline-flex;align-items:center;min-height:48px;padding:0 .2rem}\n"
     "a.button{padding:0 1.4rem;margin-right:1rem;border-radius:8px;background:#a3231a;"
@@ -148,17 +154,38 @@ Text Document(std::string_view title, std::string_view body) {
   return Text(std::move(html));
 }
 
-std::string Credit(const PoemLine& line) {
-  std::string s = "<li><span class=\"line\">" + HtmlEscape(ToUtf8(line.text)) + "</span>　";
-  if (line.author.empty() && line.title.empty()) {
-    s += "出处不详";
-  } else {
-    s += HtmlEscape(line.author);
-    if (!line.dynasty.empty()) s += "〔" + HtmlEscape(line.dynasty) + "〕";
-    if (!line.title.empty()) s += "《" + HtmlEscape(ShownTitle(line.title)) + "》";
+// A line's credit. Its source poem's number, where known, is data-poem (the
+// program's 全诗 asks /source for it); the lines of a run share data-run, and
+// the first of them is marked so the run reads as one block.
+std::string Credit(const Poem& poem, std::size_t i) {
+  const PoemLine& line = poem.lines[i];
+  std::string s = "<li";
+  if (line.run >= 0 && static_cast<std::size_t>(line.run) < poem.runs.size()) {
+    const PoemRun& run = poem.runs[static_cast<std::size_t>(line.run)];
+    s += run.first == static_cast<int>(i) ? " class=\"run first\"" : " class=\"run\"";
+    s += " data-run=\"" + std::to_string(line.run) + "\"";
   }
+  if (line.poem >= 0) s += " data-poem=\"" + std::to_string(line.poem) + "\"";
+  s += "><span class=\"line\">" + HtmlEscape(ToUtf8(line.text)) + "</span>　";
+  s += HtmlEscape(SourceCredit(line.author, line.dynasty, line.title));
   if (line.adapted) s += "（据原句改写）";
   return s + "</li>\n";
+}
+
+// The runs, each credited once: <li data-lines="2-4">二至四句：李白〔唐〕《…》</li>,
+// display lines counted from 1. Nothing for a poem without runs.
+std::string RunsList(const Poem& poem) {
+  if (poem.runs.empty()) return {};
+  std::string s = "<ol class=\"runs\">\n";
+  for (std::size_t k = 0; k < poem.runs.size(); ++k) {
+    const PoemRun& run = poem.runs[k];
+    s += "<li data-lines=\"" + std::to_string(run.first + 1) + "-" +
+         std::to_string(run.first + run.count) + "\" data-run=\"" + std::to_string(k) + "\"";
+    if (run.poem >= 0) s += " data-poem=\"" + std::to_string(run.poem) + "\"";
+    s += ">" + HtmlEscape(RunLabel(run.first, run.count)) + "：" +
+         HtmlEscape(SourceCredit(run.author, run.dynasty, run.title)) + "</li>\n";
+  }
+  return s + "</ol>\n";
 }
 
 }  // namespace
@@ -219,8 +246,9 @@ Text RenderPoemPage(const PoemRequest& request, const Poem& poem) {
     body += (i % 2 == 1 || i + 1 == n) ? "。" : "，";
   }
   body += "</div></li>\n</ul>\n<h2>出处</h2>\n<ol class=\"credits\">\n";
-  for (const PoemLine& line : poem.lines) body += Credit(line);
+  for (std::size_t i = 0; i < n; ++i) body += Credit(poem, i);
   body += "</ol>\n";
+  body += RunsList(poem);
   body += ReadingsList(poem, request.rhyme, [](char32_t c) { return !BreaksTheCut(c); });
   if (!poem.rhymeGroup.empty()) body += "<p>韵部：" + HtmlEscape(poem.rhymeGroup) + "</p>\n";
   // Links rather than a second form: a poem page stays small, and 再写一首
@@ -241,6 +269,17 @@ Text RenderMessagePage(std::string_view utf8Line, std::string_view utf8Detail) {
   if (!utf8Detail.empty()) body += "<p>" + HtmlEscape(utf8Detail) + "</p>\n";
   body += "<p><a class=\"go\" href=\"/\">返回</a></p>\n";
   return Document("藏头诗", body);
+}
+
+Text RenderSourcePage(const WholePoem& poem) {
+  const std::string heading = poem.title.empty() ? "全诗" : poem.title;
+  std::string body = "<h1>" + HtmlEscape(heading) + "</h1>\n<p class=\"credit\">" +
+                     HtmlEscape(SourceCredit(poem.author, poem.dynasty, poem.title)) +
+                     "</p>\n<ol class=\"source\">\n";
+  for (const std::u32string& line : poem.lines)
+    body += "<li>" + HtmlEscape(ToUtf8(line)) + "</li>\n";
+  body += "</ol>\n<p><a class=\"go\" href=\"/\">返回首页</a></p>\n";
+  return Document(heading, body);
 }
 
 Text RenderFormPage(const PoemRequest& prefill) {

@@ -1,7 +1,9 @@
 #include "service/server/poem_json.h"
 
+#include <cstdint>
 #include <cstdio>
 
+#include "service/core/credit.h"
 #include "service/server/unicode.h"
 
 namespace cangtou::poemsvc {
@@ -29,6 +31,27 @@ std::string_view RhymeWord(RhymeScheme r) {
       return "quatrain";
   }
   return "none";
+}
+
+// A number, or null for the -1 of "none".
+std::string NumberOrNull(std::int64_t n) { return n >= 0 ? std::to_string(n) : "null"; }
+
+std::string RunsJson(const Poem& poem) {
+  std::string j = "[";
+  for (std::size_t k = 0; k < poem.runs.size(); ++k) {
+    const PoemRun& run = poem.runs[k];
+    if (k > 0) j += ',';
+    j += "{\"lines\":[" + std::to_string(run.first + 1) + "," +
+         std::to_string(run.first + run.count) + "]";
+    j += ",\"label\":" + JsonString(RunLabel(run.first, run.count));
+    j += ",\"from\":" + std::to_string(run.from);
+    j += ",\"poem\":" + NumberOrNull(run.poem);
+    j += ",\"author\":" + JsonString(run.author);
+    j += ",\"dynasty\":" + JsonString(run.dynasty);
+    j += ",\"title\":" + JsonString(run.title);
+    j += '}';
+  }
+  return j + "]";
 }
 
 }  // namespace
@@ -83,9 +106,11 @@ std::string PoemToJson(const PoemRequest& request, const Poem& poem) {
     j += ",\"title\":" + JsonString(line.title);
     j += ",\"adapted\":";
     j += line.adapted ? "true" : "false";
+    j += ",\"poem\":" + NumberOrNull(line.poem);
+    j += ",\"run\":" + NumberOrNull(line.run);
     j += '}';
   }
-  return j + "]}";
+  return j + "],\"runs\":" + RunsJson(poem) + "}";
 }
 
 std::string ErrorJson(std::string_view code, std::string_view utf8Message) {

@@ -150,14 +150,13 @@ Reply PoemApi(std::string_view query, const Composer& compose) {
   }
 }
 
-// A proxy may send the absolute form; only its path and query matter here.
+}  // namespace
+
 std::string_view OriginForm(std::string_view target) {
   if (!target.starts_with("http://")) return target;
   const std::size_t slash = target.find('/', 7);
   return slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
 }
-
-}  // namespace
 
 Reply Respond(std::string_view method, std::string_view target, const Composer& compose) {
   target = OriginForm(target);
@@ -181,7 +180,8 @@ Reply Respond(std::string_view method, std::string_view target, const Composer& 
 Reply RespondToFault(std::string_view target, int status, std::string_view code,
                      std::string_view utf8Message) {
   target = OriginForm(target);
-  if (target.substr(0, target.find('?')) == "/api/poem")
+  const std::string_view path = target.substr(0, target.find('?'));
+  if (path == "/api/poem" || path == "/api/source")
     return Json(status, ErrorJson(code, utf8Message));
   return Html(status, RenderStatusPage(status, utf8Message));
 }

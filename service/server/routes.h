@@ -40,11 +40,16 @@ using Composer = std::function<Poem(const PoemRequest&)>;
 Reply Respond(std::string_view method, std::string_view target, const Composer& compose);
 
 // The answer to a request the server could not read (400, 413, 414, 431) or
-// failed on (500): on /api/poem the JSON {"error":code,"message":…} a client
-// of it always gets, on any other path the GBK status page. target: as much
+// failed on (500): on /api/poem and /api/source the JSON
+// {"error":code,"message":…} a client of them always gets, on any other path
+// the GBK status page. target: as much
 // of the request target as arrived, "" when none did. Example:
 //   RespondToFault("/api/poem?name=…", 431, "headers-too-large", "请求头太大。")
 Reply RespondToFault(std::string_view target, int status, std::string_view code,
                      std::string_view utf8Message);
+
+// A request target in origin form: a proxy may send the absolute form
+// ("http://host/api/poem?x" gives "/api/poem?x"; "http://host" gives "/").
+std::string_view OriginForm(std::string_view target);
 
 }  // namespace cangtou::poemsvc

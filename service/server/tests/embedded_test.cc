@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "poem/poem_notes.h"
 #include "service/core/tests/test_util.h"
 #include "service/core/verse_index.h"
+#include "service/server/tests/fixture_poems.h"
 #include "service/server/tests/http_client.h"
 #include "service/server/tests/page_cut.h"
 
@@ -46,6 +48,46 @@ TEST(EmbeddedService, ServesTheProgramsRequestFromTheIndex) {
   EXPECT_GT(started.service->port(), 0);
   EXPECT_GT(started.service->index().lineCount(7), 0u);
   ExpectAQuatrainOnZhangSan(AskForZhangSan(started.service->port()));
+}
+
+// The program's 全诗 asks the service it got the poem from for the whole
+// source poem; /metrics counts the route apart.
+TEST(EmbeddedService, ServesTheWholeSourcePoem) {
+  auto started = StartEmbeddedService(FIXTURE_INDEX);
+  ASSERT_TRUE(started.service) << started.error;
+  const auto poem = testing::PoemCredited(started.service->index(), "黄滔", "灵均");
+  ASSERT_TRUE(poem);
+  const struct {
+    std::string target;
+    int status;
+    const char* contentType;
+  } rows[] = {
+      {"/source?poem=" + std::to_string(*poem), 200, "text/html; charset=GBK"},
+      {"/api/source?poem=" + std::to_string(*poem), 200, "application/json; charset=utf-8"},
+      {"/api/source?poem=x", 400, "application/json; charset=utf-8"},
+      {"/source?poem=" + std::to_string(started.service->index().poemCount()), 404,
+       "text/html; charset=GBK"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.target);
+    RawClient c(started.service->port());
+    ASSERT_TRUE(c.Send(Request("GET", row.target)));
+    const auto r = c.Read(5s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, row.status);
+    EXPECT_EQ(r->headers.at("content-type"), row.contentType);
+  }
+  RawClient c(started.service->port());
+  ASSERT_TRUE(c.Send(Request("GET", "/source?poem=" + std::to_string(*poem))));
+  const auto page = c.Read(5s);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(ReadSourcePoem(Text(page->body)).lines.size(), 4u);
+  ASSERT_TRUE(c.Send(Request("GET", "/metrics")));
+  const auto metrics = c.Read(5s);
+  ASSERT_TRUE(metrics);
+  EXPECT_NE(metrics->body.find("route=\"/source\",status=\"200\"} 2\n"), std::string::npos)
+      << metrics->body;
+  EXPECT_NE(metrics->body.find("route=\"/api/source\",status=\"400\"} 1\n"), std::string::npos);
 }
 
 TEST(EmbeddedService, StopsOnDestructionAndCanStartAgain) {

@@ -192,6 +192,7 @@ TEST(HttpServer, RejectsOversizeAndMalformedRequests) {
 // /api/poem answered the requests it could not read with a GBK page and
 // counted them under route "other": a JSON client always gets JSON from it
 // now, and /metrics files them under /api/poem. Other paths keep the page.
+// /api/source, JSON too, answers the same way.
 TEST(HttpServer, ApiAnswersWhatItCannotReadInJsonUnderItsRoute) {
   ServiceMetrics metrics;
   std::string error;
@@ -221,6 +222,10 @@ TEST(HttpServer, ApiAnswersWhatItCannotReadInJsonUnderItsRoute) {
       {"method not allowed", Request("DELETE", api), 405, "method-not-allowed"},
       {"the page's own request line over the limit",
        Request("GET", "/fasong.php?w=" + std::string(10000, 'a')), 414, ""},
+      {"the source poem's JSON", Request("GET", "/api/source?poem=" + std::string(10000, '1')), 414,
+       "target-too-long"},
+      {"the source poem's page", Request("GET", "/source?poem=" + std::string(10000, '1')), 414,
+       ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -246,6 +251,8 @@ TEST(HttpServer, ApiAnswersWhatItCannotReadInJsonUnderItsRoute) {
   for (int status : {414, 431, 413, 405}) EXPECT_EQ(count(apiRoute, status), 1u) << status;
   EXPECT_EQ(count(apiRoute, 400), 2u);
   EXPECT_EQ(count(MetricRouteIndex("/fasong.php"), 414), 1u);
+  EXPECT_EQ(count(MetricRouteIndex("/api/source"), 414), 1u);
+  EXPECT_EQ(count(MetricRouteIndex("/source"), 414), 1u);
   for (int status : {400, 413, 414, 431}) EXPECT_EQ(count(other, status), 0u) << status;
 }
 

@@ -21,6 +21,9 @@ TEST(MetricRouteIndex, CountsKnownPathsApartAndTheRestAsOther) {
       {"/healthz", "/healthz"},
       {"/readyz", "/readyz"},
       {"/metrics", "/metrics"},
+      {"/source?poem=12", "/source"},
+      {"/api/source?poem=12", "/api/source"},
+      {"/sources?poem=12", "other"},
       {"http://example.org/fasong.php?w=1", "/fasong.php"},  // a proxy's absolute form
       {"/fasong.php/extra", "other"},
       {"/metricsx", "other"},

@@ -5,7 +5,9 @@
 #include <regex>
 #include <vector>
 
+#include "poem/poem_notes.h"
 #include "poem/poem_page.h"
+#include "service/core/credit.h"
 #include "service/core/utf8.h"
 #include "service/server/tests/page_cut.h"
 #include "text/codec.h"
@@ -106,6 +108,133 @@ TEST(PoemPage, AttributionIsEscaped) {
   const std::string page = Utf8(RenderPoemPage(U"张三", poem));
   EXPECT_EQ(page.find("<script>"), std::string::npos);
   EXPECT_NE(page.find("&lt;script&gt;&amp;"), std::string::npos);
+}
+
+// 张三 again, its lines 2-4 one run of a poem numbered 812 (its lines 5-7),
+// the first line from poem 7.
+Poem ZhangSanWithARun() {
+  Poem poem = ZhangSan();
+  poem.lines[0].poem = 7;
+  for (int i = 1; i < 4; ++i) {
+    poem.lines[static_cast<std::size_t>(i)].poem = 812;
+    poem.lines[static_cast<std::size_t>(i)].run = 0;
+  }
+  poem.runs = {{.first = 1,
+                .count = 3,
+                .from = 5,
+                .poem = 812,
+                .author = "王维",
+                .dynasty = "唐",
+                .title = "山居秋暝"}};
+  return poem;
+}
+
+// The credits list of a page, from its opening tag to its end.
+std::string CreditsList(const std::string& page) {
+  const auto start = page.find("<ol class=\"credits\">");
+  if (start == std::string::npos) return {};
+  return page.substr(start, page.find("</ol>", start) + 5 - start);
+}
+
+// A poem without runs or poem numbers gets the credits it always got: the
+// program and scripts read them.
+TEST(PoemPage, CreditsOfAPoemWithoutRunsAreAsBefore) {
+  const std::string page = Utf8(RenderPoemPage(U"张三", ZhangSan()));
+  EXPECT_EQ(
+      CreditsList(page),
+      "<ol class=\"credits\">\n"
+      "<li><span class=\"line\">张翰江东去</span>　李白〔唐〕《送张舍人之江东》</li>\n"
+      "<li><span class=\"line\">三山半落青天外</span>　李白〔唐〕《登金陵凤凰台》</li>\n"
+      "<li><span class=\"line\">明月松间照</span>　王维〔唐〕《山居秋暝》（据原句改写）</li>\n"
+      "<li><span class=\"line\">清泉石上流</span>　王维〔唐〕《山居秋暝》</li>\n"
+      "</ol>");
+  EXPECT_EQ(page.find("<ol class=\"runs\""), std::string::npos);
+  EXPECT_EQ(page.find("data-"), std::string::npos);
+}
+
+TEST(PoemPage, ARunIsCreditedOnceAndItsLinesLinked) {
+  const std::string page = Utf8(RenderPoemPage(U"张三", ZhangSanWithARun()));
+  EXPECT_EQ(
+      CreditsList(page),
+      "<ol class=\"credits\">\n"
+      "<li data-poem=\"7\"><span class=\"line\">张翰江东去</span>　李白〔唐〕《送张舍人之江东》"
+      "</li>\n"
+      "<li class=\"run first\" data-run=\"0\" data-poem=\"812\"><span class=\"line\">"
+      "三山半落青天外</span>　李白〔唐〕《登金陵凤凰台》</li>\n"
+      "<li class=\"run\" data-run=\"0\" data-poem=\"812\"><span class=\"line\">明月松间照"
+      "</span>　王维〔唐〕《山居秋暝》（据原句改写）</li>\n"
+      "<li class=\"run\" data-run=\"0\" data-poem=\"812\"><span class=\"line\">清泉石上流"
+      "</span>　王维〔唐〕《山居秋暝》</li>\n"
+      "</ol>");
+  EXPECT_NE(page.find("</ol>\n<ol class=\"runs\">\n<li data-lines=\"2-4\" data-run=\"0\" "
+                      "data-poem=\"812\">二至四句：王维〔唐〕《山居秋暝》</li>\n</ol>\n"),
+            std::string::npos)
+      << page;
+  // The program cuts the same lines.
+  EXPECT_EQ(CutLinesUtf8(RenderPoemPage(U"张三", ZhangSanWithARun()).str()),
+            CutLinesUtf8(RenderPoemPage(U"张三", ZhangSan()).str()));
+}
+
+// What the page says of runs, the program's own reading gets back.
+TEST(PoemPage, TheProgramReadsTheRunsAndPoemNumbersBack) {
+  Poem poem = ZhangSanWithARun();
+  poem.lines.push_back(Line(U"戊辰年年有", -1, "某", "某"));
+  poem.lines.push_back(Line(U"己巳日日新", -1, "某", "某"));
+  poem.lines[4].poem = 9;
+  poem.lines[5].poem = 9;
+  poem.lines[4].run = poem.lines[5].run = 1;
+  poem.runs.push_back(
+      {.first = 4, .count = 2, .from = 1, .poem = 9, .author = "某", .dynasty = "", .title = "某"});
+  const PoemNotes notes = ReadPoemNotes(RenderPoemPage(U"张三", poem));
+  ASSERT_EQ(notes.credits.size(), 6u);
+  const long long numbers[] = {7, 812, 812, 812, 9, 9};
+  for (std::size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(notes.credits[i]);
+    EXPECT_EQ(notes.credits[i]->poem, numbers[i]);
+  }
+  ASSERT_EQ(notes.runs.size(), 2u);
+  EXPECT_EQ(notes.runs[0].first, 2);
+  EXPECT_EQ(notes.runs[0].last, 4);
+  EXPECT_EQ(GbkToUtf8String(notes.runs[0].label), "二至四句");
+  ASSERT_TRUE(notes.runs[0].credit);
+  EXPECT_EQ(GbkToUtf8String(CreditText(*notes.runs[0].credit)), "王维〔唐〕《山居秋暝》");
+  EXPECT_EQ(notes.runs[1].first, 5);
+  EXPECT_EQ(notes.runs[1].last, 6);
+  EXPECT_EQ(GbkToUtf8String(notes.runs[1].label), "五、六句");
+  ASSERT_TRUE(notes.runs[1].credit);
+  EXPECT_EQ(GbkToUtf8String(CreditText(*notes.runs[1].credit)), "某《某》");
+}
+
+TEST(PoemPage, ARunsCreditIsEscapedAndItsTitleCut) {
+  Poem poem = ZhangSanWithARun();
+  std::string longTitle = "<b>&";
+  for (int i = 0; i < 30; ++i) longTitle += "长";
+  poem.runs[0].title = longTitle;
+  poem.runs[0].author = "\"某\"";
+  const std::string page = Utf8(RenderPoemPage(U"张三", poem));
+  std::string shown = "&lt;b&gt;&amp;";
+  for (std::size_t i = 4; i + 1 < kShownTitleLength; ++i) shown += "长";  // 23 in all
+  EXPECT_NE(page.find("二至四句：&quot;某&quot;〔唐〕《" + shown + "…》</li>"), std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("<b>&"), std::string::npos);
+}
+
+// The program's 全诗 reads the source page's credit and lines back, markup
+// in a title included.
+TEST(SourcePage, TheProgramReadsTheCreditAndTheLines) {
+  const Text page = RenderSourcePage({.poem = 3,
+                                      .author = "李白",
+                                      .dynasty = "唐",
+                                      .title = "静夜思<b>&",
+                                      .lines = {U"床前明月光", U"疑是地上霜"}});
+  const SourcePoem poem = ReadSourcePoem(page);
+  ASSERT_TRUE(poem.credit);
+  EXPECT_EQ(GbkToUtf8String(CreditText(*poem.credit)), "李白〔唐〕《静夜思<b>&》");
+  ASSERT_EQ(poem.lines.size(), 2u);
+  EXPECT_EQ(GbkToUtf8String(poem.lines[1]), "疑是地上霜");
+  EXPECT_EQ(Utf8(page).find("<b>"), std::string::npos);
+  EXPECT_TRUE(CutLinesUtf8(page.str()).empty());  // no poem element for the program to cut
 }
 
 // What every page must be: a GBK HTML document saying so, with its tags
@@ -210,6 +339,18 @@ TEST(Pages, AreSoundDocuments) {
   {
     SCOPED_TRACE("poem");
     ExpectSoundDocument(RenderPoemPage(U"张三", ZhangSan()));
+  }
+  {
+    SCOPED_TRACE("poem with a run");
+    ExpectSoundDocument(RenderPoemPage(U"张三", ZhangSanWithARun()));
+  }
+  {
+    SCOPED_TRACE("source poem");
+    ExpectSoundDocument(RenderSourcePage({.poem = 3,
+                                          .author = "李白",
+                                          .dynasty = "唐",
+                                          .title = "静夜思<&>",
+                                          .lines = {U"床前明月光"}}));
   }
   {
     SCOPED_TRACE("message");

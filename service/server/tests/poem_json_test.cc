@@ -43,6 +43,62 @@ TEST(PoemJson, CarriesLinesHighlightsAndCredits) {
   EXPECT_NE(json.find("\"highlight\":null"), std::string::npos);
 }
 
+// A poem of four lines, 2-4 one run of poem 812 (its lines 5-7), the first
+// line from an unknown poem.
+TEST(PoemJson, MarksTheRunsAndEachLinesPoem) {
+  Poem poem;
+  for (const char32_t* text : {U"甲子春", U"乙丑夏", U"丙寅秋", U"丁卯冬"})
+    poem.lines.push_back({.text = text,
+                          .highlight = 0,
+                          .author = "王维",
+                          .dynasty = "唐",
+                          .title = "山居秋暝",
+                          .poem = 812,
+                          .run = 0});
+  poem.lines[0].poem = -1;
+  poem.lines[0].run = -1;
+  poem.runs = {{.first = 1,
+                .count = 3,
+                .from = 5,
+                .poem = 812,
+                .author = "王维",
+                .dynasty = "唐",
+                .title = "山居\"秋暝\""}};
+  const std::string json = PoemToJson({.name = U"甲乙丙丁"}, poem);
+  const pt::ptree tree = Parse(json);
+  std::vector<pt::ptree> lines;
+  for (const auto& [key, line] : tree.get_child("lines")) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].get<std::string>("poem"), "null");
+  EXPECT_EQ(lines[0].get<std::string>("run"), "null");
+  for (std::size_t i = 1; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lines[i].get<long long>("poem"), 812);
+    EXPECT_EQ(lines[i].get<int>("run"), 0);
+  }
+  EXPECT_NE(json.find("{\"text\":\"甲子春\",\"highlight\":0,\"author\":\"王维\",\"dynasty\":\"唐\","
+                      "\"title\":\"山居秋暝\",\"adapted\":false,\"poem\":null,\"run\":null}"),
+            std::string::npos)
+      << json;  // null, not -1 or a string
+
+  std::vector<pt::ptree> runs;
+  for (const auto& [key, run] : tree.get_child("runs")) runs.push_back(run);
+  ASSERT_EQ(runs.size(), 1u);
+  std::vector<int> ends;
+  for (const auto& [key, end] : runs[0].get_child("lines")) ends.push_back(end.get_value<int>());
+  EXPECT_EQ(ends, (std::vector<int>{2, 4}));  // display lines, from 1, both included
+  EXPECT_EQ(runs[0].get<std::string>("label"), "二至四句");
+  EXPECT_EQ(runs[0].get<int>("from"), 5);
+  EXPECT_EQ(runs[0].get<long long>("poem"), 812);
+  EXPECT_EQ(runs[0].get<std::string>("author"), "王维");
+  EXPECT_EQ(runs[0].get<std::string>("dynasty"), "唐");
+  EXPECT_EQ(runs[0].get<std::string>("title"), "山居\"秋暝\"");  // whole and escaped
+
+  // No runs: an empty list, so a client need not test for the key.
+  poem.runs.clear();
+  EXPECT_NE(PoemToJson({.name = U"甲"}, poem).find(",\"runs\":[]}"), std::string::npos);
+}
+
 TEST(JsonString, EscapesWhatJsonRequires) {
   const struct {
     std::string in, out;

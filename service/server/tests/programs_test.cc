@@ -14,6 +14,9 @@
 #include <sstream>
 #include <thread>
 
+#include "service/server/http_server.h"
+#include "service/server/routes.h"
+#include "service/server/tests/fake_composer.h"
 #include "service/server/tests/http_client.h"
 #include "service/server/tests/page_cut.h"
 
@@ -184,6 +187,26 @@ TEST(Poemd, SaysWhatIsWrongInsteadOfStarting) {
   }
 }
 
+// Each poem line has its row in the credits, in order: with its credit, or
+// indented under the heading of its run; and some row names a title.
+void ExpectEveryLineCredited(const std::vector<std::string>& poem,
+                             const std::vector<std::string>& credits) {
+  std::size_t row = 0;
+  bool titled = false;
+  for (const std::string& shown : poem) {
+    const std::string bare = shown.substr(0, shown.size() - std::string("，").size());
+    while (row < credits.size() && !credits[row].starts_with("  " + bare + "　") &&
+           credits[row] != "    " + bare && !credits[row].starts_with("    " + bare + "　")) {
+      titled |= credits[row].find("《") != std::string::npos;  // a run's heading
+      ++row;
+    }
+    ASSERT_LT(row, credits.size()) << "no credit for " << bare;
+    titled |= credits[row].find("《") != std::string::npos;
+    ++row;
+  }
+  EXPECT_TRUE(titled);
+}
+
 TEST(Cli, PrintsThePoemWithItsCredits) {
   const CliRun run = RunCli("张三 --seed 3 --index " FIXTURE_INDEX);
   EXPECT_EQ(run.exit, 0) << run.out;
@@ -194,9 +217,7 @@ TEST(Cli, PrintsThePoemWithItsCredits) {
   EXPECT_TRUE(lines[0].starts_with("张") && lines[0].ends_with("，")) << lines[0];
   EXPECT_TRUE(lines[1].starts_with("三") && lines[1].ends_with("。")) << lines[1];
   EXPECT_EQ(lines[4], "");
-  for (int i = 5; i < 9; ++i)
-    EXPECT_TRUE(lines[static_cast<std::size_t>(i)].find("《") != std::string::npos)
-        << lines[static_cast<std::size_t>(i)];
+  ExpectEveryLineCredited({lines.begin(), lines.begin() + 4}, {lines.begin() + 5, lines.end()});
   // The same seed, the same poem.
   EXPECT_EQ(RunCli("张三 --seed 3 --index " FIXTURE_INDEX).out, run.out);
 }
@@ -212,6 +233,7 @@ TEST(Cli, JsonFollowsTheOptions) {
   EXPECT_EQ(tree.get<std::string>("rhyme"), "even");
   const auto& first = tree.get_child("lines").begin()->second;
   EXPECT_EQ(first.get<int>("highlight"), 4);
+  EXPECT_NO_THROW(tree.get_child("runs"));  // the JSON of /api/poem, runs and all
 }
 
 TEST(Cli, RefusesWhatItCannotDo) {
@@ -253,14 +275,65 @@ TEST(Cli, AsksAServiceTheWayTheProgramDoes) {
   EXPECT_TRUE(lines[0].starts_with("张") && lines[0].ends_with("，")) << lines[0];
   EXPECT_TRUE(lines[3].ends_with("。")) << lines[3];
   // Each line's credit, read off the page the way the program reads it.
-  const std::string bare = lines[0].substr(0, lines[0].size() - std::string("，").size());
-  EXPECT_TRUE(lines[5].starts_with("  " + bare + "　")) << lines[5];
-  EXPECT_NE(lines[5].find("《"), std::string::npos) << lines[5];
+  EXPECT_EQ(lines[4], "");
+  ExpectEveryLineCredited({lines.begin(), lines.begin() + 4}, {lines.begin() + 5, lines.end()});
 
   const CliRun noHan = RunCli("'Li Na' --host " + host);
   EXPECT_EQ(noHan.exit, 0);
   EXPECT_EQ(noHan.out, "请输入中文名字。\n");
   EXPECT_EQ(RunCli("张 --host 127.0.0.1:1").exit, 2);
+}
+
+// A service's poem whose lines 2-4 are one run: the cli reads the runs off
+// the page as the program does and credits the run once.
+Poem PoemWithARun(const PoemRequest& request) {
+  Poem poem = testing::FakePoem(request);
+  for (std::size_t i = 1; i < 4; ++i) {
+    poem.lines[i].poem = 812;
+    poem.lines[i].run = 0;
+  }
+  poem.runs = {{.first = 1,
+                .count = 3,
+                .from = 5,
+                .poem = 812,
+                .author = "王维",
+                .dynasty = "唐",
+                .title = "山居秋暝"}};
+  return poem;
+}
+
+TEST(Cli, ShowsARunFromAServiceOnce) {
+  std::string error;
+  auto server = HttpServer::Start(
+      {}, [](std::string_view m, std::string_view t) { return Respond(m, t, PoemWithARun); },
+      &error);
+  ASSERT_TRUE(server) << error;
+  const std::string host = "127.0.0.1:" + std::to_string(server->port());
+
+  const CliRun poem = RunCli("张三 --host " + host);
+  EXPECT_EQ(poem.exit, 0) << poem.out;
+  EXPECT_NE(poem.out.find("\n\n  张风明月照江山　李白〔唐〕《测试之1》\n"
+                          "  二至四句：王维〔唐〕《山居秋暝》\n"
+                          "    三风明月照江山\n"
+                          "    春风明月照江山　（据原句改写）\n"
+                          "    春风明月照江山\n"),
+            std::string::npos)
+      << poem.out;
+
+  const CliRun json = RunCli("张三 --json --host " + host);
+  ASSERT_EQ(json.exit, 0) << json.out;
+  std::istringstream in(json.out);
+  boost::property_tree::ptree tree;
+  ASSERT_NO_THROW(boost::property_tree::read_json(in, tree)) << json.out;
+  const auto& runs = tree.get_child("runs");
+  ASSERT_EQ(runs.size(), 1u);
+  const auto& run = runs.begin()->second;
+  std::vector<int> ends;
+  for (const auto& [key, end] : run.get_child("lines")) ends.push_back(end.get_value<int>());
+  EXPECT_EQ(ends, (std::vector<int>{2, 4}));
+  EXPECT_EQ(run.get<std::string>("label"), "二至四句");
+  EXPECT_EQ(run.get<std::string>("credit"), "王维〔唐〕《山居秋暝》");
+  server->Stop();
 }
 #endif
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "service/core/compose.h"
-#include "service/core/credit.h"
 #include "service/core/verse_index.h"
+#include "service/server/credit_list.h"
 #include "service/server/embedded.h"
 #include "service/server/poem_json.h"
 #include "service/server/query.h"
@@ -122,15 +122,7 @@ void PrintPoem(const Poem& poem) {
     std::printf("%s%s\n", ToUtf8(poem.lines[i].text).c_str(),
                 (i % 2 == 1 || i + 1 == n) ? "。" : "，");
   }
-  std::printf("\n");
-  for (const PoemLine& line : poem.lines) {
-    std::string credit = line.author;
-    if (!line.dynasty.empty()) credit += "〔" + line.dynasty + "〕";
-    if (!line.title.empty()) credit += "《" + ShownTitle(line.title) + "》";
-    if (credit.empty()) credit = "出处不详";
-    if (line.adapted) credit += "（据原句改写）";
-    std::printf("  %s　%s\n", ToUtf8(line.text).c_str(), credit.c_str());
-  }
+  std::printf("\n%s", CreditList(poem).c_str());
   if (!poem.rhymeGroup.empty()) std::printf("\n韵部：%s\n", poem.rhymeGroup.c_str());
 }
 
@@ -169,30 +161,52 @@ int Remote(const Args& args) {
   if (page.empty()) return Fail("no answer from " + *args.host);
   const TextArray lines = CutPoemLines(page);
   if (Count(lines) == 0) return Fail("the page from " + *args.host + " holds no poem");
-  // The credits as the program reads them: one per display line, none from
-  // a service whose page lists none.
-  const std::vector<std::optional<LineCredit>> credits = ReadPoemNotes(page).credits;
+  // The credits and runs as the program reads them: one credit per display
+  // line, none from a service whose page lists none.
+  const PoemNotes notes = ReadPoemNotes(page);
   if (args.json) {
     std::string j = "{\"host\":" + JsonString(*args.host) + ",\"lines\":[";
     for (int i = 1; i <= Count(lines); ++i)
       j += (i > 1 ? "," : "") + JsonString(GbkToUtf8String(lines[i]));
     j += "],\"credits\":[";
-    for (std::size_t i = 0; i < credits.size(); ++i) {
+    for (std::size_t i = 0; i < notes.credits.size(); ++i) {
       j += i > 0 ? "," : "";
-      j += credits[i] ? JsonString(GbkToUtf8String(CreditText(*credits[i]))) : "null";
+      j += notes.credits[i] ? JsonString(GbkToUtf8String(CreditText(*notes.credits[i]))) : "null";
+    }
+    j += "],\"runs\":[";
+    for (std::size_t k = 0; k < notes.runs.size(); ++k) {
+      const RunCredit& run = notes.runs[k];
+      j += (k > 0 ? ",{\"lines\":[" : "{\"lines\":[") + std::to_string(run.first) + "," +
+           std::to_string(run.last) + "],\"label\":" + JsonString(GbkToUtf8String(run.label)) +
+           ",\"credit\":" +
+           (run.credit ? JsonString(GbkToUtf8String(CreditText(*run.credit))) : "null") + "}";
     }
     std::printf("%s]}\n", j.c_str());
     return 0;
   }
   for (const Text& line : lines) std::printf("%s\n", GbkToUtf8String(line).c_str());
-  if (!credits.empty()) std::printf("\n");
-  for (std::size_t i = 0; i < credits.size(); ++i) {
+  if (notes.credits.empty()) return 0;
+  std::vector<CreditRow> rows;
+  for (std::size_t i = 0; i < notes.credits.size(); ++i) {
     const int at = static_cast<int>(i) + 1;  // lines count from 1
-    const std::string line = at <= Count(lines) ? Bare(lines[at]) : "";
-    const std::string credit =
-        credits[i] ? GbkToUtf8String(CreditText(*credits[i])) : std::string("出处不详");
-    std::printf("  %s　%s\n", line.c_str(), credit.c_str());
+    CreditRow row{
+        .line = at <= Count(lines) ? Bare(lines[at]) : "", .credit = {}, .adapted = false};
+    if (const auto& credit = notes.credits[i]) {
+      LineCredit plain = *credit;
+      plain.adapted = false;  // CreditList marks it
+      row.credit = GbkToUtf8String(CreditText(plain));
+      row.adapted = credit->adapted;
+    }
+    rows.push_back(std::move(row));
   }
+  std::vector<RunRow> runs;
+  for (const RunCredit& run : notes.runs)
+    runs.push_back({.first = run.first,
+                    .last = run.last,
+                    .heading = GbkToUtf8String(run.label) + "：" +
+                               (run.credit ? GbkToUtf8String(CreditText(*run.credit))
+                                           : std::string("出处不详"))});
+  std::printf("\n%s", CreditList(rows, runs).c_str());
   return 0;
 }
 #endif
