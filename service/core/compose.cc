@@ -413,7 +413,7 @@ class Composer {
       run.first = block.slot;
       run.count = block.count;
       run.from = block.pos + 1;
-      run.poem = index_.RunPoemAt(length_, block.runPoem).poem;
+      run.poem = std::int64_t{index_.RunPoemAt(length_, block.runPoem).poem} + 1;
       run.author = a.author;
       run.dynasty = a.dynasty;
       run.title = a.title;
@@ -1062,7 +1062,7 @@ class Composer {
       line.author = a.author;
       line.dynasty = a.dynasty;
       line.title = a.title;
-      if (poem != UINT32_MAX) line.poem = poem;
+      if (poem != UINT32_MAX) line.poem = std::int64_t{poem} + 1;
     }
     line.run = c.run;
     return line;

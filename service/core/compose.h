@@ -43,8 +43,10 @@ struct PoemLine {
   std::string title;     // UTF-8
   bool adapted = false;  // the line was adapted from a real one (the character put in place)
   LineSource source = LineSource::kVerbatim;
-  // The source poem's number in the index (VerseIndex::PoemAttribution,
-  // its whole text at the service's /source), -1 when not known.
+  // The source poem's number: 1 + its place among the index's poems
+  // (VerseIndex::PoemAttribution), whose whole text the service gives at
+  // /source; -1 when not known. Numbered from 1 so that no reader mistakes
+  // the first poem for "none".
   std::int64_t poem = -1;
   int run = -1;  // index into Poem::runs when the line is part of a run
 };
@@ -55,7 +57,7 @@ struct PoemRun {
   int first = 0;   // 0-based index of its first line in Poem::lines
   int count = 0;   // two or more
   int from = 1;    // 1-based number of its first line in the source poem
-  std::int64_t poem = -1;
+  std::int64_t poem = -1;               // as PoemLine::poem
   std::string author, dynasty, title;  // UTF-8
 };
 

@@ -26,7 +26,7 @@ std::variant<WholePoem, Answer> Lookup(std::string_view query, const VerseIndex&
   const auto value = FindParam(params, "poem");
   if (!value) return Answer{400, "missing-poem", "缺少参数 poem。"};
   const auto number = ParseUnsigned(*value);
-  if (!number) return Answer{400, "bad-poem", "poem 须是非负整数。"};
+  if (!number) return Answer{400, "bad-poem", "poem 须是正整数。"};
   std::optional<WholePoem> poem;
   if (*number <= std::numeric_limits<std::uint32_t>::max())
     poem = WholePoemOf(index, static_cast<std::uint32_t>(*number));

@@ -14,10 +14,11 @@ std::u32string LineText(const VerseIndex& index, int lineLength, std::uint32_t l
 
 }  // namespace
 
-std::optional<WholePoem> WholePoemOf(const VerseIndex& index, std::uint32_t poem) {
-  if (poem >= index.poemCount()) return std::nullopt;
+std::optional<WholePoem> WholePoemOf(const VerseIndex& index, std::uint32_t number) {
+  if (number == 0 || number > index.poemCount()) return std::nullopt;
+  const std::uint32_t poem = number - 1;
   const VerseIndex::Attribution credit = index.PoemAttribution(poem);
-  WholePoem whole{.poem = poem,
+  WholePoem whole{.poem = number,
                   .author = std::string(credit.author),
                   .dynasty = std::string(credit.dynasty),
                   .title = std::string(credit.title),

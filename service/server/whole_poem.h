@@ -17,12 +17,12 @@ struct WholePoem {
   std::vector<std::u32string> lines;   // in order, no punctuation
 };
 
-// Poem number poem of the index. A whole shi poem whose lines stand in order
+// The poem numbered `number` (1 for the index's first poem, as PoemLine::poem). A whole shi poem whose lines stand in order
 // in the index (a run poem of 5 or 7 characters) gives every line in order;
 // any other poem only the distinct lines the index holds of it (a line that
 // an earlier poem has too is filed under that one), 5-character ones before
-// 7-character ones. nullopt when poem is out of range; lines empty when the
-// index holds none of it.
-[[nodiscard]] std::optional<WholePoem> WholePoemOf(const VerseIndex& index, std::uint32_t poem);
+// 7-character ones. nullopt when number is 0 or past the last; lines empty
+// when the index holds none of it.
+[[nodiscard]] std::optional<WholePoem> WholePoemOf(const VerseIndex& index, std::uint32_t number);
 
 }  // namespace cangtou::poemsvc

@@ -33,7 +33,7 @@ int PositionOf(Placement p, int length) {
 
 // The source poem's lines of a run, read from the run tables.
 std::vector<std::u32string> SourceLines(const VerseIndex& index, int length, const PoemRun& run) {
-  const auto r = index.RunPoemOfRecord(length, static_cast<std::uint32_t>(run.poem));
+  const auto r = index.RunPoemOfRecord(length, static_cast<std::uint32_t>(run.poem - 1));
   if (!r) return {};
   const auto poem = index.RunPoemAt(length, *r);
   std::vector<std::u32string> out;
@@ -55,7 +55,7 @@ void ExpectRunsAreReal(const VerseIndex& index, int length, const Poem& poem) {
     const auto source = SourceLines(index, length, run);
     ASSERT_GE(static_cast<int>(source.size()), run.from - 1 + run.count) << "run " << k;
     EXPECT_EQ(run.first % 2, (run.from - 1) % 2) << "couplets out of step";
-    EXPECT_EQ(index.PoemAttribution(static_cast<std::uint32_t>(run.poem)).title, run.title);
+    EXPECT_EQ(index.PoemAttribution(static_cast<std::uint32_t>(run.poem - 1)).title, run.title);
     for (int i = 0; i < run.count; ++i) {
       const PoemLine& line = poem.lines[static_cast<std::size_t>(run.first + i)];
       EXPECT_EQ(line.run, static_cast<int>(k));

@@ -1,5 +1,6 @@
-// Finding a fixture poem's number by its credit, through the index's own
-// attributions, so tests need not know how the index numbers poems.
+// Finding a fixture poem's number (as PoemLine::poem: 1 for the index's
+// first) by its credit, through the index's own attributions, so tests need
+// not know how the index numbers poems.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@ inline std::optional<std::uint32_t> PoemCredited(const VerseIndex& index, std::s
                                                  std::string_view title) {
   for (std::uint32_t poem = 0; poem < index.poemCount(); ++poem) {
     const VerseIndex::Attribution a = index.PoemAttribution(poem);
-    if (a.author == author && a.title == title) return poem;
+    if (a.author == author && a.title == title) return poem + 1;
   }
   return std::nullopt;
 }

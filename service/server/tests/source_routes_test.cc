@@ -72,7 +72,7 @@ TEST(RespondSource, TheJsonCarriesTheCreditAndTheLines) {
 }
 
 TEST(RespondSource, WhatItCannotAnswerIsSaidPlainly) {
-  const std::string count = std::to_string(Fixture().poemCount());
+  const std::string past = std::to_string(Fixture().poemCount() + 1);
   const struct {
     std::string query;
     int status;
@@ -81,13 +81,14 @@ TEST(RespondSource, WhatItCannotAnswerIsSaidPlainly) {
   } rows[] = {
       {"", 400, "missing-poem", "缺少参数 poem。"},
       {"x=1", 400, "missing-poem", "缺少参数 poem。"},
-      {"poem=", 400, "bad-poem", "poem 须是非负整数。"},
-      {"poem=abc", 400, "bad-poem", "poem 须是非负整数。"},
-      {"poem=-1", 400, "bad-poem", "poem 须是非负整数。"},
-      {"poem=1.5", 400, "bad-poem", "poem 须是非负整数。"},
-      {"poem=%31", 400, "bad-poem", "poem 须是非负整数。"},
-      {"poem=99999999999999999999999", 400, "bad-poem", "poem 须是非负整数。"},
-      {"poem=" + count, 404, "no-poem", "没有这首诗。"},    // one past the last
+      {"poem=", 400, "bad-poem", "poem 须是正整数。"},
+      {"poem=abc", 400, "bad-poem", "poem 须是正整数。"},
+      {"poem=-1", 400, "bad-poem", "poem 须是正整数。"},
+      {"poem=1.5", 400, "bad-poem", "poem 须是正整数。"},
+      {"poem=%31", 400, "bad-poem", "poem 须是正整数。"},
+      {"poem=99999999999999999999999", 400, "bad-poem", "poem 须是正整数。"},
+      {"poem=" + past, 404, "no-poem", "没有这首诗。"},     // one past the last
+      {"poem=0", 404, "no-poem", "没有这首诗。"},          // numbers start at 1
       {"poem=4294967296", 404, "no-poem", "没有这首诗。"},  // past 32 bits
       {"poem=18446744073709551615", 404, "no-poem", "没有这首诗。"},
   };

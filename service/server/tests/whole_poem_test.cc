@@ -59,12 +59,12 @@ TEST(WholePoemOf, GivesTheLinesTheIndexHoldsOfThePoem) {
   }
 }
 
-// Every poem number below the count gives lines of 5 or 7 characters; none
-// beyond it.
+// Every poem number from 1 to the count gives lines of 5 or 7 characters;
+// 0 and numbers beyond give none.
 TEST(WholePoemOf, EveryPoemInRangeAndNoneBeyond) {
   const VerseIndex& index = Fixture();
   ASSERT_GT(index.poemCount(), 0u);
-  for (std::uint32_t poem = 0; poem < index.poemCount(); ++poem) {
+  for (std::uint32_t poem = 1; poem <= index.poemCount(); ++poem) {
     SCOPED_TRACE(poem);
     const auto whole = WholePoemOf(index, poem);
     ASSERT_TRUE(whole);
@@ -72,7 +72,8 @@ TEST(WholePoemOf, EveryPoemInRangeAndNoneBeyond) {
     for (const std::u32string& line : whole->lines)
       EXPECT_TRUE(line.size() == 5 || line.size() == 7) << ToUtf8(line);
   }
-  EXPECT_FALSE(WholePoemOf(index, index.poemCount()));
+  EXPECT_FALSE(WholePoemOf(index, 0));
+  EXPECT_FALSE(WholePoemOf(index, index.poemCount() + 1));
   EXPECT_FALSE(WholePoemOf(index, UINT32_MAX));
 }
 
