@@ -79,8 +79,11 @@ std::vector<std::string_view> Characters(const Text& t) {
   return chars;
 }
 
+// Only an ASCII letter has another case here: a two-byte character whose
+// second byte is a letter ("丄" 81 41) is not the one whose second byte is
+// that letter's other case ("乤" 81 61).
 bool SameCharacter(std::string_view a, std::string_view b) {
-  return EqualsIgnoringAsciiCase(a, b);
+  return a.size() == 1 ? EqualsIgnoringAsciiCase(a, b) : a == b;
 }
 
 }  // namespace
