@@ -8,6 +8,7 @@
 #include "net/cookies.h"
 #include "net/header_list.h"
 #include "net/http_text.h"
+#include "text/ascii.h"
 #include "text/primitives.h"
 
 namespace cangtou {
@@ -47,22 +48,13 @@ HttpHeader SplitHeaderLine(const Text& line) {
           TrimBlanks(Text(line.view().substr(static_cast<std::size_t>(colon)))).str()};
 }
 
-bool IsAscii(std::string_view s) {
-  return std::none_of(s.begin(), s.end(),
-                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
 // The header line rule for a text without two-byte characters, where the only
 // blank is the space: the same pair as SplitHeaderLine, with fewer copies.
 HttpHeader SplitAsciiHeaderLine(std::string_view line) {
-  auto trim = [](std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-  };
   const std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) return {};
-  return {std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))};
+  return {std::string(TrimAscii(line.substr(0, colon), " ")),
+          std::string(TrimAscii(line.substr(colon + 1), " "))};
 }
 
 // The header text with the default lines it lacks, names capitalised when asked.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "text/ascii.h"
 #include "text/codec.h"
 #include "text/primitives.h"
 
@@ -10,16 +11,11 @@ namespace cangtou {
 
 namespace {
 
-bool IsAscii(std::string_view s) {
-  return std::none_of(s.begin(), s.end(),
-                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
 // Upper-cases the first byte of the name and every byte after a "-" in it.
 void CapitaliseName(char* line, std::size_t nameLength) {
   for (std::size_t i = 0; i < nameLength; ++i) {
     const bool startsWord = i == 0 || line[i - 1] == '-';
-    if (startsWord && line[i] >= 'a' && line[i] <= 'z') line[i] = static_cast<char>(line[i] - 32);
+    if (startsWord) line[i] = ToUpperAscii(line[i]);
   }
 }
 

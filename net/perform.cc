@@ -8,6 +8,7 @@
 #include "net/cookies.h"
 #include "net/curl_library.h"
 #include "net/http_call.h"
+#include "text/ascii.h"
 
 namespace cangtou {
 namespace {
@@ -22,7 +23,7 @@ void Setopt(CURL* handle, CURLoption option, T value) {
 constexpr std::array<bool, 256> kTokenBytes = [] {
   std::array<bool, 256> table{};
   for (int c = '0'; c <= '9'; ++c) table[c] = true;
-  for (int c = 'A'; c <= 'Z'; ++c) table[c] = table[c + 32] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = table[c - 'A' + 'a'] = true;
   for (const char c : std::string_view("!#$%&'*+-.^_`|~"))
     table[static_cast<unsigned char>(c)] = true;
   return table;
@@ -35,13 +36,6 @@ bool IsToken(std::string_view s) {
 }
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
-}
 
 HttpError::Kind KindOf(CURLcode code) {
   switch (code) {
@@ -86,8 +80,7 @@ std::optional<Origin> OriginOf(const std::string& url) {
       std::string got;
       if (lib.urlGet(parsed, which, &value, flags) == CURLUE_OK && value != nullptr) got = value;
       lib.freeMemory(value);
-      for (char& c : got) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-      return got;
+      return ToLowerAscii(got);
     };
     origin = Origin{part(CURLUPART_SCHEME, 0), part(CURLUPART_HOST, 0),
                     part(CURLUPART_PORT, CURLU_DEFAULT_PORT)};
@@ -139,12 +132,6 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* userda
   return n;
 }
 
-std::string_view TrimSpaceAndTab(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* userdata) {
   HttpHeaders& headers = static_cast<Reading*>(userdata)->headers;
   const std::size_t n = size * count;
@@ -158,10 +145,10 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   } else if ((line.front() == ' ' || line.front() == '\t') && !headers.empty()) {
     // An obsolete folded line continues the previous value.
     headers.back().value += ' ';
-    headers.back().value += TrimSpaceAndTab(line);
+    headers.back().value += TrimAscii(line);
   } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
     headers.push_back(
-        {std::string(line.substr(0, colon)), std::string(TrimSpaceAndTab(line.substr(colon + 1)))});
+        {std::string(line.substr(0, colon)), std::string(TrimAscii(line.substr(colon + 1)))});
   }
   return n;
 }
@@ -241,16 +228,17 @@ CURLcode Exchange(CURL* curl, const HttpCall& call, const Hop& hop, long timeout
   bool haveAccept = false, haveExpect = false, haveContentType = false, haveProxyConnection = false;
   for (const HttpHeader& header : call.headers) {
     const std::string_view name = header.name;
-    if (!hop.sameOrigin && (EqualsNoCase(name, "Host") || EqualsNoCase(name, "Cookie") ||
-                            EqualsNoCase(name, "Authorization"))) {
+    if (!hop.sameOrigin &&
+        (EqualsIgnoringAsciiCase(name, "Host") || EqualsIgnoringAsciiCase(name, "Cookie") ||
+         EqualsIgnoringAsciiCase(name, "Authorization"))) {
       continue;
     }
-    haveAccept = haveAccept || EqualsNoCase(name, "Accept");
-    haveExpect = haveExpect || EqualsNoCase(name, "Expect");
-    haveContentType = haveContentType || EqualsNoCase(name, "Content-Type");
-    haveProxyConnection = haveProxyConnection || EqualsNoCase(name, "Proxy-Connection");
+    haveAccept = haveAccept || EqualsIgnoringAsciiCase(name, "Accept");
+    haveExpect = haveExpect || EqualsIgnoringAsciiCase(name, "Expect");
+    haveContentType = haveContentType || EqualsIgnoringAsciiCase(name, "Content-Type");
+    haveProxyConnection = haveProxyConnection || EqualsIgnoringAsciiCase(name, "Proxy-Connection");
     lines.push_back(header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
-    const bool toProxy = viaProxy && EqualsNoCase(name, "Proxy-Authorization");
+    const bool toProxy = viaProxy && EqualsIgnoringAsciiCase(name, "Proxy-Authorization");
     (toProxy ? proxyHeaders : serverHeaders).push_back({lines.back().data(), nullptr});
   }
   if (!haveAccept) serverHeaders.push_back({kNoAccept, nullptr});

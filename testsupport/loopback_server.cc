@@ -17,23 +17,13 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "text/ascii.h"
+
 namespace cangtou::testing {
 namespace {
 
 const ScriptedResponse kHello{
     .status = 200, .headers = {{"Content-Type", "text/plain"}}, .body = "hello"};
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return out;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 const char* Reason(int status) {
   switch (status) {
@@ -111,20 +101,20 @@ int ClosedPort() {
 }
 
 std::string RecordedRequest::Header(std::string_view name) const {
-  const std::string wanted = Lower(name);
   for (const std::string& line : headerLines) {
-    const auto colon = line.find(':');
-    if (colon != std::string::npos && Lower(Trim(line.substr(0, colon))) == wanted) {
-      return std::string(Trim(std::string_view(line).substr(colon + 1)));
+    const std::string_view view(line);
+    const auto colon = view.find(':');
+    if (colon != std::string_view::npos &&
+        EqualsIgnoringAsciiCase(TrimAscii(view.substr(0, colon)), name)) {
+      return std::string(TrimAscii(view.substr(colon + 1)));
     }
   }
   return {};
 }
 
 bool RecordedRequest::HasHeader(std::string_view name) const {
-  const std::string wanted = Lower(name);
   for (const std::string& n : HeaderNames()) {
-    if (Lower(n) == wanted) return true;
+    if (EqualsIgnoringAsciiCase(n, name)) return true;
   }
   return false;
 }
@@ -330,7 +320,7 @@ void LoopbackServer::Serve(int fd, int connection) {
     buffer.erase(0, contentLength);
 
     const bool tunnel = request.method == "CONNECT" && !request.target.starts_with("/");
-    const bool closeAfter = Lower(request.Header("Connection")) == "close";
+    const bool closeAfter = EqualsIgnoringAsciiCase(request.Header("Connection"), "close");
     const ScriptedResponse response = ResponseFor(request);
     if (record_) {
       std::lock_guard lock(mutex_);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "text/ascii.h"
 #include "text/codec.h"
 #include "text/events.h"
 #include "text/primitives.h"
@@ -16,15 +17,13 @@ namespace {
 
 enum class Filter { kFiles, kFolders };
 
-unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-
 // Case-insensitive order for the enumeration, raw bytes breaking ties so the
 // order is stable whatever the directory's own order.
 bool EnumerationLess(const std::string& a, const std::string& b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const auto x = Fold(static_cast<unsigned char>(a[i]));
-    const auto y = Fold(static_cast<unsigned char>(b[i]));
+    const auto x = static_cast<unsigned char>(ToLowerAscii(a[i]));
+    const auto y = static_cast<unsigned char>(ToLowerAscii(b[i]));
     if (x != y) return x < y;
   }
   if (a.size() != b.size()) return a.size() < b.size();
@@ -80,13 +79,11 @@ std::vector<std::string_view> Characters(const Text& t) {
   return chars;
 }
 
+// Only an ASCII letter has another case here: a two-byte character whose
+// second byte is a letter ("丄" 81 41) is not the one whose second byte is
+// that letter's other case ("乤" 81 61).
 bool SameCharacter(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Fold(static_cast<unsigned char>(a[i])) != Fold(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
+  return a.size() == 1 ? EqualsIgnoringAsciiCase(a, b) : a == b;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "text/ascii.h"
 #include "text/scan.h"
 
 namespace cangtou {
@@ -189,7 +190,7 @@ Text ToUpperAscii(const Text& t) {
       if (p + 1 >= out.size()) break;
       p += 2;
     } else {
-      if (c >= 'a' && c <= 'z') out[p] = static_cast<char>(c - 32);
+      out[p] = ToUpperAscii(out[p]);
       p += 1;
     }
   }

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "text/ascii.h"
+
 namespace cangtou::scan {
 namespace {
 
-inline unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-
 bool EqualFolded(const char* a, const char* b, std::size_t m) {
   for (std::size_t i = 0; i < m; ++i) {
-    if (Fold(static_cast<unsigned char>(a[i])) != Fold(static_cast<unsigned char>(b[i]))) {
+    if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) {
       return false;
     }
   }

@@ -1,11 +1,11 @@
 #include "app/logic/poem_menu.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 #include "app/logic/poem_worker.h"
 #include "app/logic/reading_table.h"
+#include "text/ascii.h"
 #include "text/codec.h"
 
 namespace cangtou {
@@ -27,10 +27,7 @@ std::optional<LineCredit> CreditOf(const ShownPoem& poem, std::size_t line) {
 
 bool EndsWithPng(const Text& path) {
   if (path.size() < 4) return false;
-  std::string tail = path.str().substr(path.size() - 4);
-  std::transform(tail.begin(), tail.end(), tail.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return tail == ".png";
+  return EqualsIgnoringAsciiCase(path.view().substr(path.size() - 4), ".png");
 }
 
 }  // namespace

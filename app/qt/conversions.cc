@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/qt/picture_decode.h"
+#include "app/picture/picture_decode.h"
 #include "text/codec.h"
 
 namespace cangtou {

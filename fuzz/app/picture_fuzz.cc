@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/qt/picture_decode.h"
+#include "app/picture/picture_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::optional<cangtou::Picture> picture = cangtou::DecodePicture({data, size});

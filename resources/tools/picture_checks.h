@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "app/qt/picture_decode.h"
+#include "app/picture/picture_decode.h"
 
 namespace cangtou::pictures {
 

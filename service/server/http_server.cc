@@ -15,6 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace cangtou::poemsvc {
 
 namespace beast = boost::beast;
@@ -101,14 +103,9 @@ bool BodyLengthIsKnown(const http::request<http::string_body>& req) {
     for (std::size_t start = 0; start <= value.size();) {
       std::size_t end = value.find(',', start);
       if (end == std::string_view::npos) end = value.size();
-      std::string_view coding = value.substr(start, end - start);
-      while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t'))
-        coding.remove_prefix(1);
-      while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t'))
-        coding.remove_suffix(1);
+      const std::string_view coding = TrimAscii(value.substr(start, end - start));
       if (!coding.empty()) {  // a list may hold empty elements
-        if (!beast::iequals(beast::string_view(coding.data(), coding.size()), "chunked"))
-          return false;
+        if (!EqualsIgnoringAsciiCase(coding, "chunked")) return false;
         ++codings;
       }
       start = end + 1;

@@ -130,6 +130,11 @@ TEST(WildcardMatch, Table) {
       {"?.jpg", "图.jpg"_gbk, true},
       {"图*"_gbk, "图.png"_gbk, true},
       {"a*", "ba", false},
+      // Two characters whose second bytes differ only as a letter's case
+      // (丄 81 41, 乤 81 61; 誂 D5 41, 誥 D5 61) were taken for one.
+      {"丄.png"_gbk, "乤.png"_gbk, false},
+      {"?誂"_gbk, "a誥"_gbk, false},
+      {"*誂*"_gbk, "x誂y"_gbk, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(GbkToUtf8String(c.pattern) + " ~ " + GbkToUtf8String(c.name));

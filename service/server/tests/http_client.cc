@@ -8,8 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <thread>
+
+#include "text/ascii.h"
 
 namespace cangtou::poemsvc::testing {
 
@@ -87,9 +88,7 @@ std::optional<RawResponse> RawClient::Read(std::chrono::milliseconds timeout, bo
     at = eol + 2;
     const std::size_t colon = line.find(':');
     if (colon == std::string::npos) continue;
-    std::string name = line.substr(0, colon);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string name = ToLowerAscii(std::string_view(line).substr(0, colon));
     std::size_t v = colon + 1;
     while (v < line.size() && line[v] == ' ') ++v;
     r.headers[name] = line.substr(v);

@@ -1,4 +1,4 @@
-#include "app/qt/picture_decode.h"
+#include "app/picture/picture_decode.h"
 
 #include <csetjmp>
 #include <cstdio>
