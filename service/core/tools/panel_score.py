@@ -50,7 +50,7 @@ def score_ratings(key, answers):
             sys.exit(f"poem {number}: rating {rating} is not 1-5")
         groups[(source, "all")].append(rating)
         if name:
-            groups[(source, f"{min(len(name), 4)}{'+' if len(name) >= 4 else ''} characters")].append(rating)
+            groups[(source, f"{min(len(name), 4)}{'+' if len(name) >= 4 else ''}-char")].append(rating)
     print(f"{'source':8} {'names':14} {'poems':>5} {'mean':>6} {'rated 4-5':>9}")
     for source in ("real", "ours", "naive"):
         for (s, by), ratings in sorted(groups.items()):
