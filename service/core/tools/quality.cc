@@ -301,6 +301,31 @@ double Repetitive(const VerseIndex& index, const std::vector<std::u32string>& na
   return tried ? static_cast<double>(stuck) / tried : 0;
 }
 
+// How often a surname opens with the same line: among names of surnames
+// with five or more names in the list, the share whose first line an
+// earlier name of the same surname already got. Counts those names in
+// `counted`; one-character names have no surname apart.
+double SameSurnameOpenings(const std::vector<std::u32string>& names,
+                           const std::vector<std::u32string>& firstLines, int& counted) {
+  auto surname = [](const std::u32string& name) {
+    for (std::u32string_view compound : kQualityCompoundSurnames)
+      if (name.size() > 2 && name.starts_with(compound)) return name.substr(0, 2);
+    return name.substr(0, 1);
+  };
+  std::map<std::u32string, int> perSurname;
+  for (const auto& name : names)
+    if (name.size() > 1) ++perSurname[surname(name)];
+  std::map<std::u32string, std::set<std::u32string>> opened;
+  int again = 0;
+  counted = 0;
+  for (std::size_t i = 0; i < names.size() && i < firstLines.size(); ++i) {
+    if (names[i].size() < 2 || perSurname[surname(names[i])] < 5) continue;
+    ++counted;
+    again += !opened[surname(names[i])].insert(firstLines[i]).second;
+  }
+  return counted ? static_cast<double>(again) / counted : 0;
+}
+
 // The yardsticks for coherence: the first four lines of real poems of that
 // length, and four lines drawn at random from the whole index.
 std::pair<double, double> CoherenceYardsticks(const VerseIndex& index, int length) {
@@ -385,6 +410,15 @@ void Report(const char* label, int length, Tally& t, double repetitive) {
       Percentile(t.micros, 0.5), Percentile(t.micros, 0.99));
   std::printf("%-7s %d  runs by name length (poems with a join of one real poem; real joins):",
               label, length);
+  RunTally total;
+  for (const auto& [size, r] : t.runs) {
+    total.poems += r.poems;
+    total.withRun += r.withRun;
+    total.joins += r.joins;
+    total.realJoins += r.realJoins;
+  }
+  std::printf("  all: %.3f %.3f (%d)", share(total.withRun, total.poems),
+              share(total.realJoins, total.joins), total.poems);
   for (const auto& [size, r] : t.runs) {
     std::printf("  %d%s: %.3f %.3f (%d)", size, size == 4 ? "+" : "", share(r.withRun, r.poems),
                 share(r.realJoins, r.joins), r.poems);
@@ -461,6 +495,7 @@ int RunQuality(int argc, char** argv) {
           length, place.name, realHeld, randomHeld);
       for (auto& set : sets) {
         Tally t;
+        std::vector<std::u32string> firstLines;
         std::uint64_t seed = 1;
         for (const auto& name : set.names) {
           const PoemRequest req{.name = name,
@@ -476,6 +511,7 @@ int RunQuality(int argc, char** argv) {
                   .count());
           Measure({.index = *index, .finder = finder, .position = position, .model = &model}, name,
                   length, poem, t);
+          firstLines.push_back(poem.lines.front().text);
           if (print && place.placement == Placement::kHead) {
             std::fprintf(print, "%d %s\t", length, ToUtf8(name).c_str());
             for (const auto& l : poem.lines) std::fprintf(print, "%s ", ToUtf8(l.text).c_str());
@@ -487,6 +523,13 @@ int RunQuality(int argc, char** argv) {
                                       : std::string(set.label) + "/" + place.name;
         Report(label.c_str(), length, t,
                Repetitive(*index, set.names, length, place.placement, position));
+        int counted = 0;
+        const double same = SameSurnameOpenings(set.names, firstLines, counted);
+        if (counted)
+          std::printf(
+              "%-7s %d  first line an earlier name of the surname got %.3f (%d names of "
+              "surnames with 5+)\n",
+              label.c_str(), length, same, counted);
       }
     }
   }
