@@ -81,4 +81,17 @@ double JoinScore(const NeighbourModel& m, std::span<const std::uint16_t> a,
   return n ? sum / n : 0;
 }
 
+HeldOutModel CountHeldOut(const VerseIndex& index, int lineLength) {
+  return {{CountNeighbours(index, lineLength, 0), CountNeighbours(index, lineLength, 1)}};
+}
+
+double HeldOutScore(const HeldOutModel& m, std::span<const std::uint16_t> a,
+                    std::span<const std::uint16_t> b, int skip,
+                    std::span<const std::uint32_t> heldBy) {
+  bool seen[2] = {false, false};
+  for (std::uint32_t r : heldBy) seen[r % 2] = true;
+  if (seen[0] != seen[1]) return JoinScore(m.half[seen[0] ? 1 : 0], a, b, skip);
+  return (JoinScore(m.half[0], a, b, skip) + JoinScore(m.half[1], a, b, skip)) / 2;
+}
+
 }  // namespace cangtou::poemsvc

@@ -32,4 +32,18 @@ struct NeighbourModel {
 [[nodiscard]] double JoinScore(const NeighbourModel& model, std::span<const std::uint16_t> a,
                                std::span<const std::uint16_t> b, int skip);
 
+// The model counted twice, on the even- and on the odd-numbered run poems.
+// A join of one real poem is scored by the half that does not hold it, so
+// no join is scored by a model that saw it; any other join by both, averaged.
+struct HeldOutModel {
+  NeighbourModel half[2];  // by the parity of the run poem number
+};
+
+[[nodiscard]] HeldOutModel CountHeldOut(const VerseIndex& index, int lineLength);
+
+// heldBy: the run poems in which the two lines stand in order (RunFinder).
+[[nodiscard]] double HeldOutScore(const HeldOutModel& model, std::span<const std::uint16_t> a,
+                                  std::span<const std::uint16_t> b, int skip,
+                                  std::span<const std::uint32_t> heldBy);
+
 }  // namespace cangtou::poemsvc

@@ -126,23 +126,6 @@ struct Tally {
   int claimedJoins = 0, claimedConfirmed = 0;
 };
 
-// The held-out model (neighbour_pmi.h), counted twice: on the even- and on
-// the odd-numbered run poems. A join of one real poem is scored by the half
-// that does not hold it, so no join is scored by a model that saw it; any
-// other join by both, averaged.
-struct HeldOut {
-  NeighbourModel half[2];  // by parity of the run poem number
-};
-
-double HeldOutScore(const HeldOut& h, const std::vector<std::uint16_t>& a,
-                    const std::vector<std::uint16_t>& b, int skip,
-                    const std::vector<std::uint32_t>& heldBy) {
-  bool seen[2] = {false, false};
-  for (std::uint32_t r : heldBy) seen[r % 2] = true;
-  if (seen[0] != seen[1]) return JoinScore(h.half[seen[0] ? 1 : 0], a, b, skip);
-  return (JoinScore(h.half[0], a, b, skip) + JoinScore(h.half[1], a, b, skip)) / 2;
-}
-
 // What a poem is measured with besides its text: the name's place in a line,
 // where lines stand in the index's run poems, and the held-out model (null:
 // not measured).
@@ -150,7 +133,7 @@ struct Ruler {
   const VerseIndex& index;
   const RunFinder& finder;
   int position = 0;
-  const HeldOut* model = nullptr;
+  const HeldOutModel* model = nullptr;
 };
 
 // Characters two lines share beyond the name's.
@@ -364,7 +347,7 @@ double Mean(const std::vector<double>& v) {
 // real quatrains (run poems of exactly four lines, each scored by the half
 // that does not hold it), and of two lines drawn at random from the run
 // poems (scored by both halves).
-std::pair<double, double> HeldOutYardsticks(const VerseIndex& index, const HeldOut& model,
+std::pair<double, double> HeldOutYardsticks(const VerseIndex& index, const HeldOutModel& model,
                                             int length, int position) {
   std::vector<std::uint32_t> quatrains;
   for (std::uint32_t r = 0; r < index.RunPoemCount(length); ++r)
@@ -385,8 +368,8 @@ std::pair<double, double> HeldOutYardsticks(const VerseIndex& index, const HeldO
   for (std::uint32_t r : quatrains) {
     const auto poem = index.RunPoemAt(length, r);
     for (std::uint32_t k = 0; k + 1 < 4; ++k)
-      real.push_back(
-          HeldOutScore(model, codes(poem.first + k), codes(poem.first + k + 1), position, {r}));
+      real.push_back(HeldOutScore(model, codes(poem.first + k), codes(poem.first + k + 1), position,
+                                  std::span(&r, 1)));
     for (int k = 0; k < 3 && places; ++k)
       random.push_back(HeldOutScore(model, codes(static_cast<std::uint32_t>(rng.Below(places))),
                                     codes(static_cast<std::uint32_t>(rng.Below(places))), position,
@@ -482,7 +465,7 @@ int RunQuality(int argc, char** argv) {
     const auto [real, random] = CoherenceYardsticks(*index, length);
     std::printf("coherence of %d-character lines: real quatrains %.3f, random lines %.3f\n", length,
                 real, random);
-    const HeldOut model{{CountNeighbours(*index, length, 0), CountNeighbours(*index, length, 1)}};
+    const HeldOutModel model = CountHeldOut(*index, length);
     for (const Place& place : places) {
       const int position = place.placement == Placement::kHead   ? 0
                            : place.placement == Placement::kTail ? length - 1
