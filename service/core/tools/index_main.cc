@@ -2,6 +2,7 @@
 // every GB2312 character is answered.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "service/core/compose.h"
 #include "service/core/index_builder.h"
+#include "service/core/tools/panel.h"
 #include "service/core/tools/quality.h"
 #include "service/core/utf8.h"
 #include "service/core/verse_index.h"
@@ -26,6 +28,7 @@ int Usage(FILE* out) {
       "[theme=WORD]\n"
       "       cangtou-index quality FILE [--count N] [--names FILE] [--theme WORD] [--print FILE]\n"
       "       cangtou-index quality FILE --score FILE\n"
+      "       cangtou-index panel FILE --out DIR [--count N] [--length 5|7] [--seed S] [--themes]\n"
       "build     writes the verse index from the chinese-poetry package in DIR\n"
       "coverage  composes a poem for each of the 6,763 GB2312 characters for every\n"
       "          line length and placement and counts where its line came from, then how\n"
@@ -35,7 +38,11 @@ int Usage(FILE* out) {
       "quality   composes the program's request for made-up common and rare names and\n"
       "          measures format, rhyme, tones across lines, coherence, characters outside\n"
       "          GB2312, repeats, echoes, adapted lines, variety and time; --score measures\n"
-      "          poems an earlier --print wrote\n",
+      "          poems an earlier --print wrote; also runs (lines standing one after the\n"
+      "          other in one real poem) and a held-out coherence, for head, tail and middle\n"
+      "panel     writes DIR/sheet.txt, N real quatrains, N of ours and N naive ones shuffled\n"
+      "          and unlabelled for a blind reader, and DIR/key.txt; --themes: N of ours for\n"
+      "          each of six themes. Score the reader's file with tools/panel_score.py\n",
       out);
   return out == stdout ? 0 : 2;
 }
@@ -212,6 +219,51 @@ int Try(int argc, char** argv) {
   return 0;
 }
 
+int Panel(int argc, char** argv) {
+  PanelOptions options;
+  std::string out;
+  for (int i = 3; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--themes") {
+      options.themes = true;
+      continue;
+    }
+    if (i + 1 >= argc) return Usage(stderr);
+    const std::string value = argv[++i];
+    if (a == "--out")
+      out = value;
+    else if (a == "--count")
+      options.count = std::atoi(value.c_str());
+    else if (a == "--length")
+      options.lineLength = std::atoi(value.c_str());
+    else if (a == "--seed")
+      options.seed = std::strtoull(value.c_str(), nullptr, 10);
+    else
+      return Usage(stderr);
+  }
+  if (out.empty() || options.count < 1 || (options.lineLength != 5 && options.lineLength != 7))
+    return Usage(stderr);
+  auto index = VerseIndex::Open(argv[2]);
+  if (!index) {
+    std::fprintf(stderr, "cangtou-index: %s\n", index.error().c_str());
+    return 1;
+  }
+  const auto poems = MakePanel(*index, options);
+  if (!poems) {
+    std::fprintf(stderr, "cangtou-index: %s\n", poems.error().c_str());
+    return 1;
+  }
+  if (auto written = WritePanel(out, *poems, options); !written) {
+    std::fprintf(stderr, "cangtou-index: %s\n", written.error().c_str());
+    return 1;
+  }
+  std::printf(
+      "%zu poems: give %s/sheet.txt to a reader told nothing about them, keep %s/key.txt; then\n"
+      "  python3 service/core/tools/panel_score.py %s/key.txt RATINGS\n",
+      poems->size(), out.c_str(), out.c_str(), out.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,5 +274,6 @@ int main(int argc, char** argv) {
   if (cmd == "coverage" && argc == 3) return Coverage(argv[2]);
   if (cmd == "try" && argc >= 4) return Try(argc, argv);
   if (cmd == "quality" && argc >= 3) return RunQuality(argc, argv);
+  if (cmd == "panel" && argc >= 3) return Panel(argc, argv);
   return Usage(stderr);
 }

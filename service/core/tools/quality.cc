@@ -14,43 +14,16 @@
 #include "service/core/compose.h"
 #include "service/core/meaning.h"
 #include "service/core/splitmix.h"
+#include "service/core/tools/made_up_names.h"
+#include "service/core/tools/neighbour_pmi.h"
+#include "service/core/tools/run_joins.h"
 #include "service/core/utf8.h"
 #include "service/core/verse_index.h"
 
 namespace cangtou::poemsvc {
 namespace {
 
-// Names are made here from common surnames and given-name characters, with
-// their own seed, so the figures never come from names the tests use.
-constexpr std::u32string_view kSurnames =
-    U"王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程"
-    U"苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵"
-    U"万钱严覃武戴莫孔向汤";
-constexpr std::u32string_view kCompoundSurnames[] = {U"欧阳", U"司马", U"诸葛", U"上官",
-                                                     U"东方", U"慕容", U"皇甫", U"令狐"};
-constexpr std::u32string_view kGiven =
-    U"伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰萍红鹏辉建国文斌宇浩凯健俊帆帅旭宁"
-    U"亮飞彬鑫博子晨欣怡佳琪雨婷雪慧梦思涵悦颖瑶露倩琳晶莉燕蓉丹晓海波志刚春梅晴云峰林森磊宏"
-    U"伦嘉诚毅坤晖清远德荣家振成立新世天永安泽轩然一浩宸睿瑞祥福寿康乐心和美艺婉婷萱馨语诗可";
-
 using Rng = SplitMix64;
-
-std::vector<std::u32string> CommonNames(int count) {
-  Rng rng{20261212};
-  std::vector<std::u32string> out;
-  while (static_cast<int>(out.size()) < count) {
-    std::u32string name;
-    const std::size_t shape = rng.Below(10);
-    if (shape == 0)
-      name = kCompoundSurnames[rng.Below(std::size(kCompoundSurnames))];
-    else
-      name = kSurnames[rng.Below(kSurnames.size())];
-    const std::size_t given = shape == 0 ? 2 : shape < 4 ? 1 : 2;
-    for (std::size_t k = 0; k < given; ++k) name += kGiven[rng.Below(kGiven.size())];
-    out.push_back(name);
-  }
-  return out;
-}
 
 // GB2312's second level (rows D8..F7): characters a name rarely holds, each
 // after a common surname.
@@ -62,8 +35,18 @@ std::vector<std::u32string> RareNames(const VerseIndex& index, int count) {
     const int cell = 0xA1 + static_cast<int>(rng.Below(94));
     const char32_t c = index.ToUnicode(static_cast<std::uint16_t>(row << 8 | cell));
     if (!c) continue;
-    out.push_back(std::u32string(1, kSurnames[rng.Below(kSurnames.size())]) + c);
+    out.push_back(std::u32string(1, kQualitySurnames[rng.Below(kQualitySurnames.size())]) + c);
   }
+  return out;
+}
+
+// One-character names: the quality lists' characters, drawn by seed.
+std::vector<std::u32string> SingleNames(int count) {
+  Rng rng{1414};
+  std::vector<std::u32string> out;
+  const std::u32string pool = std::u32string(kQualitySurnames) + std::u32string(kQualityGiven);
+  while (static_cast<int>(out.size()) < count)
+    out.push_back(std::u32string(1, pool[rng.Below(pool.size())]));
   return out;
 }
 
@@ -122,12 +105,35 @@ int PoemRhyme(const VerseIndex& index, const std::vector<std::u32string>& lines)
   return static_cast<int>(std::max_element(count + 1, count + kRhymeClassCount + 1) - count);
 }
 
+// Runs, by the name's length (1, 2, 3, 4 for four or more), read from the
+// index's run tables (run_joins.h), not from the composer's marks.
+struct RunTally {
+  int poems = 0, withRun = 0, joins = 0, realJoins = 0;
+  int stretch = 0;  // two-character names: lines 2-4 stand in order in one poem
+};
+
 struct Tally {
   int poems = 0, wellFormed = 0, toneHolds = 0, outsideGb2312 = 0, rhymeRepeats = 0, echoes = 0;
   int rhymeSlots = 0, rhymed = 0, nameLines = 0, verbatim = 0, adapted = 0;
   int firstOblique = 0;  // line 1 leaves the rhyme, ending oblique (首句仄收)
   std::vector<double> micros;
   std::vector<double> coherence;
+  std::map<int, RunTally> runs;
+  // Held-out coherence (neighbour_pmi.h): per poem the mean over its joins;
+  // and per join, apart for the fitted and the real ones.
+  std::vector<double> fittedJoins, realJoins;
+  // The composer's own marks (PoemLine::run), checked against the index.
+  int claimedJoins = 0, claimedConfirmed = 0;
+};
+
+// What a poem is measured with besides its text: the name's place in a line,
+// where lines stand in the index's run poems, and the held-out model (null:
+// not measured).
+struct Ruler {
+  const VerseIndex& index;
+  const RunFinder& finder;
+  int position = 0;
+  const HeldOutModel* model = nullptr;
 };
 
 // Characters two lines share beyond the name's.
@@ -140,21 +146,45 @@ int Shared(const std::u32string& a, const std::u32string& b, const std::u32strin
 
 void Report(const char* label, int length, Tally& t, double repetitive);
 
+// Which joins stand in one real poem, and how the held-out model hears them.
+void MeasureJoins(const Ruler& r, const std::u32string& name, int length,
+                  const std::vector<std::u32string>& lines, Tally& t) {
+  RunTally& rt = t.runs[static_cast<int>(std::min<std::size_t>(name.size(), 4))];
+  ++rt.poems;
+  bool any = false;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    const auto heldBy = r.finder.PoemsHolding(length, std::span(lines).subspan(i, 2));
+    const bool real = !heldBy.empty();
+    ++rt.joins;
+    rt.realJoins += real;
+    any |= real;
+    if (r.model)
+      (real ? t.realJoins : t.fittedJoins)
+          .push_back(HeldOutScore(*r.model, r.finder.FiledCodes(lines[i]),
+                                  r.finder.FiledCodes(lines[i + 1]), r.position, heldBy));
+  }
+  rt.withRun += any;
+  if (name.size() == 2 && lines.size() >= 4)
+    rt.stretch += r.finder.StandInOrder(length, std::span(lines).subspan(1, 3));
+}
+
 // What a reader sees in the text alone.
-void MeasureText(const VerseIndex& index, const std::u32string& name, int length,
+void MeasureText(const Ruler& r, const std::u32string& name, int length,
                  const std::vector<std::u32string>& lines, Tally& t) {
+  const VerseIndex& index = r.index;
+  const std::size_t at = static_cast<std::size_t>(r.position);
   ++t.poems;
   bool formed = lines.size() == std::max<std::size_t>(4, name.size());
   for (std::size_t i = 0; i < lines.size(); ++i)
     formed = formed && lines[i].size() == static_cast<std::size_t>(length) &&
-             (i >= name.size() || lines[i][0] == name[i]);
+             (i >= name.size() || lines[i][at] == name[i]);
   t.wellFormed += formed;
   if (!formed) return;
   t.toneHolds += TonePatternHolds(index, lines);
   bool odd = false;
   for (std::size_t i = 0; i < lines.size(); ++i)
     for (std::size_t k = 0; k < lines[i].size(); ++k)
-      if (!(i < name.size() && k == 0) && !InGb2312(index, lines[i][k])) odd = true;
+      if (!(i < name.size() && k == at) && !InGb2312(index, lines[i][k])) odd = true;
   t.outsideGb2312 += odd;
   const int cls = PoemRhyme(index, lines);
   std::set<char32_t> ends;
@@ -175,10 +205,10 @@ void MeasureText(const VerseIndex& index, const std::u32string& name, int length
   t.rhymeRepeats += repeat;
   t.echoes += echo;
   t.coherence.push_back(PoemCoherence(index, lines, name));
+  MeasureJoins(r, name, length, lines, t);
 }
 
-void Measure(const VerseIndex& index, const std::u32string& name, int length, const Poem& poem,
-             Tally& t) {
+void Measure(const Ruler& r, const std::u32string& name, int length, const Poem& poem, Tally& t) {
   std::vector<std::u32string> lines;
   for (std::size_t i = 0; i < poem.lines.size(); ++i) {
     lines.push_back(poem.lines[i].text);
@@ -188,12 +218,18 @@ void Measure(const VerseIndex& index, const std::u32string& name, int length, co
       t.adapted += poem.lines[i].source == LineSource::kAdapted;
     }
   }
-  MeasureText(index, name, length, lines, t);
+  MeasureText(r, name, length, lines, t);
+  for (std::size_t i = 0; i + 1 < poem.lines.size(); ++i) {
+    if (poem.lines[i].run < 0 || poem.lines[i].run != poem.lines[i + 1].run) continue;
+    ++t.claimedJoins;
+    t.claimedConfirmed += r.finder.StandInOrder(length, std::span(lines).subspan(i, 2));
+  }
 }
 
 // Poems written by --print (of this or an earlier composer), measured again.
 int Score(const VerseIndex& index, const char* path) {
   std::ifstream in(path);
+  const RunFinder finder(index);
   std::map<int, Tally> byLength;
   for (std::string row; std::getline(in, row);) {
     const auto tab = row.find('\t');
@@ -211,7 +247,7 @@ int Score(const VerseIndex& index, const char* path) {
       }
     }
     if (!cur.empty()) lines.push_back(cur);
-    MeasureText(index, name, length, lines, byLength[length]);
+    MeasureText({.index = index, .finder = finder}, name, length, lines, byLength[length]);
   }
   for (auto& [length, t] : byLength) Report(path, length, t, 0);
   return 0;
@@ -224,24 +260,53 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 // How often one character gets the same line: for characters with three or
-// more lines at the head, the share whose commonest line came in more than
-// half of 20 asks.
-double Repetitive(const VerseIndex& index, const std::vector<std::u32string>& names, int length) {
+// more lines with it in place, the share whose commonest line came in more
+// than half of 20 asks (seeds 1..20).
+double Repetitive(const VerseIndex& index, const std::vector<std::u32string>& names, int length,
+                  Placement placement, int position) {
   int tried = 0, stuck = 0;
   for (const auto& name : names) {
     if (tried >= 200) break;
     const char32_t c = name.back();
-    if (index.Postings(length, 0, index.FormsOf(c).primary).size() < 3) continue;
+    if (index.Postings(length, position, index.FormsOf(c).primary).size() < 3) continue;
     ++tried;
     std::map<std::u32string, int> seen;
     int most = 0;
-    for (int ask = 0; ask < 20; ++ask) {
-      const Poem p = ComposePoem(index, {.name = std::u32string(1, c), .lineLength = length});
+    for (std::uint64_t ask = 1; ask <= 20; ++ask) {
+      const Poem p = ComposePoem(index, {.name = std::u32string(1, c),
+                                         .lineLength = length,
+                                         .placement = placement,
+                                         .seed = ask});
       most = std::max(most, ++seen[p.lines[0].text]);
     }
     stuck += most > 10;
   }
   return tried ? static_cast<double>(stuck) / tried : 0;
+}
+
+// How often a surname opens with the same line: among names of surnames
+// with five or more names in the list, the share whose first line an
+// earlier name of the same surname already got. Counts those names in
+// `counted`; one-character names have no surname apart.
+double SameSurnameOpenings(const std::vector<std::u32string>& names,
+                           const std::vector<std::u32string>& firstLines, int& counted) {
+  auto surname = [](const std::u32string& name) {
+    for (std::u32string_view compound : kQualityCompoundSurnames)
+      if (name.size() > 2 && name.starts_with(compound)) return name.substr(0, 2);
+    return name.substr(0, 1);
+  };
+  std::map<std::u32string, int> perSurname;
+  for (const auto& name : names)
+    if (name.size() > 1) ++perSurname[surname(name)];
+  std::map<std::u32string, std::set<std::u32string>> opened;
+  int again = 0;
+  counted = 0;
+  for (std::size_t i = 0; i < names.size() && i < firstLines.size(); ++i) {
+    if (names[i].size() < 2 || perSurname[surname(names[i])] < 5) continue;
+    ++counted;
+    again += !opened[surname(names[i])].insert(firstLines[i]).second;
+  }
+  return counted ? static_cast<double>(again) / counted : 0;
 }
 
 // The yardsticks for coherence: the first four lines of real poems of that
@@ -272,6 +337,47 @@ std::pair<double, double> CoherenceYardsticks(const VerseIndex& index, int lengt
   return {Percentile(real, 0.5), Percentile(random, 0.5)};
 }
 
+double Mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+
+// The held-out model's yardsticks, the name's place left out: the joins of
+// real quatrains (run poems of exactly four lines, each scored by the half
+// that does not hold it), and of two lines drawn at random from the run
+// poems (scored by both halves).
+std::pair<double, double> HeldOutYardsticks(const VerseIndex& index, const HeldOutModel& model,
+                                            int length, int position) {
+  std::vector<std::uint32_t> quatrains;
+  for (std::uint32_t r = 0; r < index.RunPoemCount(length); ++r)
+    if (index.RunPoemAt(length, r).count == 4) quatrains.push_back(r);
+  Rng rng{1618};
+  for (std::size_t i = quatrains.size(); i > 1; --i)
+    std::swap(quatrains[i - 1], quatrains[rng.Below(i)]);
+  quatrains.resize(std::min<std::size_t>(quatrains.size(), 3000));
+  const std::uint32_t n = index.RunPoemCount(length);
+  const auto last = index.RunPoemAt(length, n ? n - 1 : 0);
+  const std::uint32_t places = last.first + last.count;
+  auto codes = [&](std::uint32_t place) {
+    std::uint16_t buf[7];
+    const auto c = index.LineCodes(length, index.RunLine(length, place), buf);
+    return std::vector<std::uint16_t>(c.begin(), c.end());
+  };
+  std::vector<double> real, random;
+  for (std::uint32_t r : quatrains) {
+    const auto poem = index.RunPoemAt(length, r);
+    for (std::uint32_t k = 0; k + 1 < 4; ++k)
+      real.push_back(HeldOutScore(model, codes(poem.first + k), codes(poem.first + k + 1), position,
+                                  std::span(&r, 1)));
+    for (int k = 0; k < 3 && places; ++k)
+      random.push_back(HeldOutScore(model, codes(static_cast<std::uint32_t>(rng.Below(places))),
+                                    codes(static_cast<std::uint32_t>(rng.Below(places))), position,
+                                    {}));
+  }
+  return {Mean(real), Mean(random)};
+}
+
 void Report(const char* label, int length, Tally& t, double repetitive) {
   auto share = [](int a, int b) { return b ? static_cast<double>(a) / b : 0.0; };
   std::printf(
@@ -285,6 +391,29 @@ void Report(const char* label, int length, Tally& t, double repetitive) {
       share(t.rhymeRepeats, t.wellFormed), share(t.echoes, t.wellFormed),
       share(t.verbatim, t.nameLines), share(t.adapted, t.nameLines), repetitive,
       Percentile(t.micros, 0.5), Percentile(t.micros, 0.99));
+  std::printf("%-7s %d  runs by name length (poems with a join of one real poem; real joins):",
+              label, length);
+  RunTally total;
+  for (const auto& [size, r] : t.runs) {
+    total.poems += r.poems;
+    total.withRun += r.withRun;
+    total.joins += r.joins;
+    total.realJoins += r.realJoins;
+  }
+  std::printf("  all: %.3f %.3f (%d)", share(total.withRun, total.poems),
+              share(total.realJoins, total.joins), total.poems);
+  for (const auto& [size, r] : t.runs) {
+    std::printf("  %d%s: %.3f %.3f (%d)", size, size == 4 ? "+" : "", share(r.withRun, r.poems),
+                share(r.realJoins, r.joins), r.poems);
+    if (size == 2) std::printf(" lines 2-4 of one poem %.3f", share(r.stretch, r.poems));
+  }
+  std::printf("  (composer's marks: %d joins, %d of them found in the index)\n", t.claimedJoins,
+              t.claimedConfirmed);
+  if (t.fittedJoins.empty() && t.realJoins.empty()) return;
+  std::vector<double> all = t.fittedJoins;
+  all.insert(all.end(), t.realJoins.begin(), t.realJoins.end());
+  std::printf("%-7s %d  held-out coherence %.3f (fitted joins %.3f, real joins %.3f)\n", label,
+              length, Mean(all), Mean(t.fittedJoins), Mean(t.realJoins));
 }
 
 }  // namespace
@@ -320,37 +449,71 @@ int RunQuality(int argc, char** argv) {
   if (namesFile) {
     sets.push_back({"names", NamesFromFile(namesFile)});
   } else {
-    sets.push_back({"common", CommonNames(count)});
+    sets.push_back({"common", QualityNames(count)});
     sets.push_back({"rare", RareNames(*index, count / 4)});
+    sets.push_back({"single", SingleNames(count / 4)});
   }
   FILE* print = printTo ? std::fopen(printTo, "w") : nullptr;
+  const RunFinder finder(*index);
+  struct Place {
+    Placement placement;
+    const char* name;
+  };
+  const Place places[] = {
+      {Placement::kHead, "head"}, {Placement::kTail, "tail"}, {Placement::kMiddle, "middle"}};
   for (int length : {7, 5}) {
     const auto [real, random] = CoherenceYardsticks(*index, length);
     std::printf("coherence of %d-character lines: real quatrains %.3f, random lines %.3f\n", length,
                 real, random);
-    for (auto& set : sets) {
-      Tally t;
-      std::uint64_t seed = 1;
-      for (const auto& name : set.names) {
-        const PoemRequest req{.name = name,
-                              .lineLength = length,
-                              .placement = Placement::kHead,
-                              .rhyme = RhymeScheme::kQuatrain,
-                              .seed = seed++,
-                              .theme = theme};
-        const auto t0 = std::chrono::steady_clock::now();
-        const Poem poem = ComposePoem(*index, req);
-        t.micros.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
-                .count());
-        Measure(*index, name, length, poem, t);
-        if (print) {
-          std::fprintf(print, "%d %s\t", length, ToUtf8(name).c_str());
-          for (const auto& l : poem.lines) std::fprintf(print, "%s ", ToUtf8(l.text).c_str());
-          std::fputc('\n', print);
+    const HeldOutModel model = CountHeldOut(*index, length);
+    for (const Place& place : places) {
+      const int position = place.placement == Placement::kHead   ? 0
+                           : place.placement == Placement::kTail ? length - 1
+                                                                 : length / 2;
+      const auto [realHeld, randomHeld] = HeldOutYardsticks(*index, model, length, position);
+      std::printf(
+          "held-out coherence of %d-character lines, %s (mean positive PMI of character pairs "
+          "across neighbouring lines, counted on one half of the run poems and scored on the "
+          "other, the name's place left out): real quatrains %.3f, random line pairs %.3f\n",
+          length, place.name, realHeld, randomHeld);
+      for (auto& set : sets) {
+        Tally t;
+        std::vector<std::u32string> firstLines;
+        std::uint64_t seed = 1;
+        for (const auto& name : set.names) {
+          const PoemRequest req{.name = name,
+                                .lineLength = length,
+                                .placement = place.placement,
+                                .rhyme = RhymeScheme::kQuatrain,
+                                .seed = seed++,
+                                .theme = theme};
+          const auto t0 = std::chrono::steady_clock::now();
+          const Poem poem = ComposePoem(*index, req);
+          t.micros.push_back(
+              std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                  .count());
+          Measure({.index = *index, .finder = finder, .position = position, .model = &model}, name,
+                  length, poem, t);
+          firstLines.push_back(poem.lines.front().text);
+          if (print && place.placement == Placement::kHead) {
+            std::fprintf(print, "%d %s\t", length, ToUtf8(name).c_str());
+            for (const auto& l : poem.lines) std::fprintf(print, "%s ", ToUtf8(l.text).c_str());
+            std::fputc('\n', print);
+          }
         }
+        const std::string label = place.placement == Placement::kHead
+                                      ? std::string(set.label)
+                                      : std::string(set.label) + "/" + place.name;
+        Report(label.c_str(), length, t,
+               Repetitive(*index, set.names, length, place.placement, position));
+        int counted = 0;
+        const double same = SameSurnameOpenings(set.names, firstLines, counted);
+        if (counted)
+          std::printf(
+              "%-7s %d  first line an earlier name of the surname got %.3f (%d names of "
+              "surnames with 5+)\n",
+              label.c_str(), length, same, counted);
       }
-      Report(set.label, length, t, Repetitive(*index, set.names, length));
     }
   }
   if (print) std::fclose(print);
