@@ -32,7 +32,7 @@ constexpr float kLongPoem = -2;      // a stretch of a long old-style poem stand
 constexpr float kThemeCosine = 30;
 constexpr float kThemeTitle = 12;
 constexpr float kJitter = 5;
-constexpr float kNearBest = 5;
+constexpr float kNearBest = 12;
 
 struct RunLine {
   std::array<std::uint16_t, 7> codes{};
@@ -114,8 +114,9 @@ class Search {
     }
     std::sort(plans.begin(), plans.end(),
               [](const RunPlan& x, const RunPlan& y) { return x.score > y.score; });
-    // Plans as good as the best (the same lines covered, the same closing)
-    // in a random order: asked again, a name gets another of them.
+    // Plans nearly as good as the best (at most a line's worth below) in a
+    // random order: asked again, a name gets another of them rather than the
+    // one best run every time.
     std::size_t near = 1;
     // A theme decides among them instead.
     const float margin = themed_ ? 0.f : kNearBest;

@@ -563,9 +563,9 @@ TEST(ComposePoemRepeats, ACharacterWithSeveralLinesVaries) {
   }
 }
 
-// A theme moves the lines toward it: over many seeds the completing lines' mean
-// cosine with the theme is higher with it than without (by more than 0.02
-// a line, on the fixture's small vectors).
+// A theme moves the lines toward it: over many seeds the lines' mean cosine
+// with the theme is higher with it than without (by more than 0.02 a line,
+// on the fixture's small vectors).
 TEST(ComposePoemTheme, MovesTheLinesTowardIt) {
   const VerseIndex& index = Fixture();
   for (const std::u32string theme : {U"春花", U"秋月", U"山水"}) {
@@ -576,12 +576,12 @@ TEST(ComposePoemTheme, MovesTheLinesTowardIt) {
       for (bool themed : {true, false}) {
         const Poem poem = ComposePoem(
             index, {.name = U"明清", .lineLength = 5, .seed = seed, .theme = themed ? theme : U""});
-        // The completing lines, which the theme is free to steer: the name's
-        // lines are bound to what the name's characters have.
-        for (std::size_t i = 2; i < poem.lines.size(); ++i) {
+        // Every line without the name's character: the theme chooses the
+        // run, which holds name lines and completing lines alike.
+        for (const PoemLine& line : poem.lines) {
           std::vector<std::uint16_t> codes;
-          for (char32_t c : poem.lines[i].text) codes.push_back(Gbk(index, c));
-          (themed ? with : without) += Cosine(LineMeaning(index, codes, -1), aim);
+          for (char32_t c : line.text) codes.push_back(Gbk(index, c));
+          (themed ? with : without) += Cosine(LineMeaning(index, codes, line.highlight), aim);
         }
       }
     }

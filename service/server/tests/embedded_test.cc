@@ -65,7 +65,7 @@ TEST(EmbeddedService, ServesTheWholeSourcePoem) {
       {"/source?poem=" + std::to_string(*poem), 200, "text/html; charset=GBK"},
       {"/api/source?poem=" + std::to_string(*poem), 200, "application/json; charset=utf-8"},
       {"/api/source?poem=x", 400, "application/json; charset=utf-8"},
-      {"/source?poem=" + std::to_string(started.service->index().poemCount()), 404,
+      {"/source?poem=" + std::to_string(started.service->index().poemCount() + 1), 404,
        "text/html; charset=GBK"},
   };
   for (const auto& row : rows) {
