@@ -5,8 +5,9 @@ That is Unihan's kMandarin (its first toned value: verse reads no toneless
 syllable, so 地 "de dì" gives dì; a character with none there takes the
 first toned reading of kXHC1983), unless the words of WORDS_JSON
 (@pinyin-pro/data's complete.json) read the character another way at least
-ten times as often, counted in words: kMandarin follows modern prose (似 shì
-from 似的, 罗 luō), the words the language at large (似 sì, 罗 luó).
+five times as often, counted in words: kMandarin follows modern prose (似 shì
+from 似的, 罗 luō, 为 wèi), the words the language at large (似 sì, 罗 luó,
+为 wéi).
 Usage: make_pinyin_table.py UNIHAN_READINGS OUT [WORDS_JSON]
 (the readings file plain or .bz2, as Debian's unicode-data ships it; an
 absent WORDS_JSON leaves kMandarin alone)."""
@@ -19,7 +20,7 @@ import unicodedata
 
 TONE_MARKS = "\u0304\u0301\u030c\u0300"  # macron, acute, caron, grave
 # How many times as many words a reading needs to win over kMandarin's.
-OUTNUMBER = 10
+OUTNUMBER = 5
 
 
 def toned(syllable):
