@@ -99,27 +99,54 @@ Text ReadingTable::Of(std::string_view character) const {
   return it == readings_.end() ? Text() : it->second;
 }
 
-std::vector<Text> ReadingTable::ReadingsOf(const Text& text, const std::vector<Text>& given) const {
-  std::vector<std::string_view> characters = Characters(text);
-  if (characters.size() > kMostReadCharacters) characters.resize(kMostReadCharacters);
-  // What the words read, position by position ("" where none does).
-  std::vector<std::string_view> fromWords(characters.size());
-  for (std::size_t i = 0; i < characters.size();) {
+std::optional<std::vector<std::string_view>> ReadingTable::WordAt(
+    const std::vector<std::string_view>& characters, std::size_t from, std::size_t count) const {
+  if (count < 2 || phrases_.empty()) return std::nullopt;
+  // The characters are consecutive views of one text: their bytes run on.
+  const char* first = characters[from].data();
+  const std::string_view last = characters[from + count - 1];
+  return PhraseReadings(std::string_view(first, last.data() + last.size() - first));
+}
+
+std::vector<ReadingTable::Span> ReadingTable::Segment(
+    const std::vector<std::string_view>& characters, bool backward) const {
+  std::vector<Span> spans;
+  const std::size_t size = characters.size();
+  for (std::size_t done = 0; done < size;) {
     std::size_t taken = 1;
-    for (std::size_t n = std::min(kLongestPhrase, characters.size() - i);
-         n >= 2 && !phrases_.empty(); --n) {
-      // The characters are consecutive views of text: their bytes run on.
-      const char* from = characters[i].data();
-      const std::string_view key(
-          from, characters[i + n - 1].data() + characters[i + n - 1].size() - from);
-      if (const auto syllables = PhraseReadings(key)) {
-        for (std::size_t k = 0; k < n; ++k)
-          if ((*syllables)[k] != "-") fromWords[i + k] = (*syllables)[k];
+    for (std::size_t n = std::min(kLongestPhrase, size - done); n >= 2; --n) {
+      if (WordAt(characters, backward ? size - done - n : done, n)) {
         taken = n;
         break;
       }
     }
-    i += taken;
+    spans.push_back({backward ? size - done - taken : done, taken});
+    done += taken;
+  }
+  return spans;
+}
+
+std::vector<Text> ReadingTable::ReadingsOf(const Text& text, const std::vector<Text>& given) const {
+  std::vector<std::string_view> characters = Characters(text);
+  if (characters.size() > kMostReadCharacters) characters.resize(kMostReadCharacters);
+  // Longest words first, from the start and from the end; where the two cut
+  // the text differently, the cut into fewer pieces wins, then the one with
+  // fewer characters alone, then the one from the end (长相望 reads 长 相望,
+  // not 长相 望).
+  const std::vector<Span> forward = Segment(characters, false);
+  const std::vector<Span> backward = Segment(characters, true);
+  const auto alone = [](const std::vector<Span>& spans) {
+    return std::count_if(spans.begin(), spans.end(), [](const Span& s) { return s.length == 1; });
+  };
+  const bool takeForward =
+      forward.size() != backward.size() ? forward.size() < backward.size()
+                                        : alone(forward) < alone(backward);
+  // What the words read, position by position ("" where none does).
+  std::vector<std::string_view> fromWords(characters.size());
+  for (const Span& span : takeForward ? forward : backward) {
+    if (const auto syllables = WordAt(characters, span.start, span.length))
+      for (std::size_t k = 0; k < span.length; ++k)
+        if ((*syllables)[k] != "-") fromWords[span.start + k] = (*syllables)[k];
   }
   std::vector<Text> readings;
   for (std::size_t i = 0; i < characters.size(); ++i) {

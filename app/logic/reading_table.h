@@ -45,7 +45,9 @@ class ReadingTable {
   // one (punctuation, letters, the typing bar). Words first: from each
   // character on, the longest phrase of the table that the text holds
   // there reads its characters (not those it leaves open), and reading goes
-  // on after it. A character no word reads takes its given reading where
+  // on after it; the same from the end, and where the two differ, the one
+  // cutting text into fewer pieces (then fewer characters alone, then the
+  // one from the end). A character no word reads takes its given reading where
   // that is not "" (the verse's own, from the poem service), else the
   // table's. At most kMostReadCharacters.
   // Example: "林中还有" -> {"lín", "zhōng", "hái", "yǒu"} with 还有 a phrase,
@@ -61,6 +63,15 @@ class ReadingTable {
   std::string_view KeyOf(const Phrase& p) const { return {text_.data() + p.key, p.keyLength}; }
   // The syllables of the phrase spelled by key, nullopt when there is none.
   std::optional<std::vector<std::string_view>> PhraseReadings(std::string_view key) const;
+  // The same for the count characters from from (at least two).
+  std::optional<std::vector<std::string_view>> WordAt(
+      const std::vector<std::string_view>& characters, std::size_t from, std::size_t count) const;
+  // Characters [start, start + length) read as one word, or one alone.
+  struct Span {
+    std::size_t start, length;
+  };
+  // characters cut by the longest word at each step, from the start or the end.
+  std::vector<Span> Segment(const std::vector<std::string_view>& characters, bool backward) const;
 
   std::unordered_map<std::string, Text> readings_;
   std::string text_;             // the phrases' file, in GBK

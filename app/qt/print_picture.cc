@@ -6,10 +6,9 @@
 
 namespace cangtou {
 
-bool PrintPicture(QWidget* parent, const QImage& picture) {
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName(QStringLiteral("藏头诗"));
+bool PrintPicture(QWidget* parent, QPrinter& printer, const QImage& picture) {
   QPrintDialog dialog(&printer, parent);
+  dialog.setObjectName(QStringLiteral("打印"));
   dialog.setWindowTitle(QStringLiteral("打印"));
   if (dialog.exec() != QDialog::Accepted) return false;
   QPainter painter;
@@ -22,6 +21,12 @@ bool PrintPicture(QWidget* parent, const QImage& picture) {
   painter.setWindow(picture.rect());
   painter.drawImage(0, 0, picture);
   return painter.end();
+}
+
+bool PrintPicture(QWidget* parent, const QImage& picture) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(QStringLiteral("藏头诗"));
+  return PrintPicture(parent, printer, picture);
 }
 
 }  // namespace cangtou

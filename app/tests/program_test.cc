@@ -13,10 +13,13 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -413,9 +416,45 @@ TEST(Program, ALongNameGetsItsWholePoemPageByPage) {
   EXPECT_EQ(window.edit()->width(), narrow);
 }
 
+// What a dialog says in its own words: its buttons, labels and group titles
+// (not the file and printer names it lists).
+QStringList WordsOf(const QWidget* dialog) {
+  QStringList texts;
+  for (const QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) texts << b->text();
+  for (const QLabel* l : dialog->findChildren<QLabel*>()) texts << l->text();
+  for (const QGroupBox* g : dialog->findChildren<QGroupBox*>()) texts << g->title();
+  return texts;
+}
+
+// The English words of texts, "PNG" and "PDF" (names of formats) and a menu
+// item's shortcut after its tab ("Ctrl+C", as keyboards print it) aside.
+QStringList EnglishWords(const QStringList& texts) {
+  static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+  QStringList found;
+  for (const QString& text : texts)
+    for (const QRegularExpressionMatch& m : word.globalMatch(text.section('\t', 0, 0)))
+      if (!QStringList{"PNG", "png", "PDF", "pdf"}.contains(m.captured())) found << m.captured();
+  return found;
+}
+
+// Answers the next modal dialog of type D with answer, once it shows, after
+// noting its words.
+template <class D>
+void AnswerNextDialog(QStringList& words, QTimer& poll, std::function<void(D*)> answer) {
+  poll.disconnect();
+  QObject::connect(&poll, &QTimer::timeout, [&words, answer] {
+    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    words << WordsOf(dialog);
+    answer(dialog);
+  });
+  poll.start(20);
+}
+
 // The save dialog, the name field's menu and the 出处 dialog's button speak
 // Chinese once Qt's translations are loaded (as the program does after its
-// first paint).
+// first paint); so do the print dialog, the poem's menu and 选项…: not one
+// English word in any of them.
 TEST(Program, QtsOwnDialogsSpeakChinese) {
   for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(name);
   ASSERT_TRUE(LoadQtTranslations());
@@ -465,7 +504,20 @@ TEST(Program, QtsOwnDialogsSpeakChinese) {
   ASSERT_NE(credits, nullptr);
   auto* close = credits->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);
   EXPECT_EQ(close->text(), QStringLiteral("关闭"));
+  QStringList words = texts + items + WordsOf(credits);
   credits->close();
+
+  QTimer answer;
+  AnswerNextDialog<QPrintDialog>(words, answer, [](QPrintDialog* d) { d->reject(); });
+  window.printAction()->trigger();
+  answer.stop();
+  EXPECT_FALSE(words.filter(QStringLiteral("打印")).isEmpty()) << words.join('|').toStdString();
+  AnswerNextDialog<QDialog>(words, answer, [](QDialog* d) { d->reject(); });
+  window.optionsAction()->trigger();
+  ASSERT_TRUE(WaitFor([&] { return words.contains(QStringLiteral("恢复默认")); }));
+  answer.stop();
+  for (QAction* a : window.poemMenu()->actions()) words << a->text();
+  EXPECT_EQ(EnglishWords(words), QStringList()) << words.join('|').toStdString();
 }
 
 // 静音, the choices and the history are kept in the person's folders and

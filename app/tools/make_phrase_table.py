@@ -5,8 +5,10 @@ hold a polyphone, each a tab and one syllable per character, one per line,
 UTF-8. A syllable the dictionary leaves toneless (a neutral tone, which verse
 does not read) is "-": the verse's own reading or the character's common one
 serves there. The tone changes of 一 and 不 before another syllable are
-undone (yī, bù), as dictionaries print them.
-Usage: make_phrase_table.py COMPLETE_JSON OUT  (an absent JSON gives an empty table)."""
+undone (yī, bù), as dictionaries print them. VERSE_WORDS adds words of
+classical verse the dictionary lacks (verse_words.txt beside this script).
+Usage: make_phrase_table.py COMPLETE_JSON OUT [VERSE_WORDS]
+(an absent JSON gives a table of the verse words alone)."""
 import json
 import os
 import sys
@@ -20,7 +22,20 @@ def toned(syllable):
     return any(mark in unicodedata.normalize("NFD", syllable) for mark in TONE_MARKS)
 
 
-def main(source, out):
+def verse_words(path):
+    """word -> syllables, from lines "word<TAB>syllables"; "#" starts a comment."""
+    found = {}
+    if path:
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                line = line.split("#")[0].strip()
+                if "\t" in line:
+                    word, syllables = line.split("\t", 1)
+                    found[word.strip()] = syllables.strip()
+    return found
+
+
+def main(source, out, verse_words_path=None):
     words = {}
     if os.path.exists(source):
         with open(source, encoding="utf-8") as f:
@@ -28,6 +43,8 @@ def main(source, out):
     else:
         print(f"warning: {source} is missing; 显示拼音 reads one character at a time",
               file=sys.stderr)
+    for word, syllables in verse_words(verse_words_path).items():
+        words.setdefault(word, [syllables, 0])
     # A polyphone is a character the dictionary reads in more than one way.
     seen = {}
     entries = []
@@ -57,4 +74,4 @@ def main(source, out):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(*sys.argv[1:4])

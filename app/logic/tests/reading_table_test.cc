@@ -47,14 +47,15 @@ TEST(ReadingTable, OneReadingPerCharacterTheGivenOnesFirst) {
 const ReadingTable kWords = ReadingTable::Parse(
     "林\tlín\n中\tzhōng\n还\thuán\n有\tyǒu\n是\tshì\n重\tzhòng\n阳\tyáng\n登\tdēng\n"
     "雁\tyàn\n行\txíng\n调\tdiào\n和\thé\n少\tshǎo\n年\tnián\n游\tyóu\n东\tdōng\n西\txī\n"
-    "看\tkàn\n花\thuā\n",
+    "看\tkàn\n花\thuā\n长\tcháng\n相\txiāng\n望\twàng\n千\tqiān\n山\tshān\n",
     "还有\thái yǒu\n还是\thái shì\n重阳\tchóng yáng\n重阳节\tchóng yáng jié\n"
     "重登\tchóng dēng\n雁行\tyàn háng\n调和\ttiáo hé\n少年\tshào nián\n"
-    "少年游\tshào nián yóu\n东西\tdōng -\n年游\tnián yǒu\n"
+    "少年游\tshào nián yóu\n东西\tdōng -\n年游\tnián yǒu\n长相\tzhǎng xiàng\n相望\txiāng wàng\n"
+    "千重山\tqiān chóng shān\n山行\tshān háng\n"
     "坏行\tone\n单\tdān\n");  // a count that does not match, a single character: skipped
 
 TEST(ReadingTable, ReadsPolyphonesByTheWordsTheyStandIn) {
-  EXPECT_EQ(kWords.phraseCount(), 11u);
+  EXPECT_EQ(kWords.phraseCount(), 15u);
   struct Case {
     const char* text;
     std::vector<Text> given;  // the verse's own readings, from the service
@@ -71,6 +72,10 @@ TEST(ReadingTable, ReadsPolyphonesByTheWordsTheyStandIn) {
       // Longest first: 少年游 rather than 少年 then 游, or 年游.
       {"少年游", {}, {"shào", "nián", "yóu"}},
       {"少少年游", {}, {"shǎo", "shào", "nián", "yóu"}},
+      // Cut from the start and from the end: the fewer pieces win, then the
+      // fewer characters alone, then the cut from the end.
+      {"长相望", {}, {"cháng", "xiāng", "wàng"}},       // 长 相望, not 长相 望
+      {"千重山行", {}, {"qiān", "chóng", "shān", "xíng"}},  // 千重山 行: two pieces, not three
       // A word leaving a character open: the verse's reading, else the table's.
       {"东西", {"", "xǐ"_gbk}, {"dōng", "xǐ"}},
       {"东西", {}, {"dōng", "xī"}},

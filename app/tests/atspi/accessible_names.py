@@ -4,7 +4,12 @@ does, and checks what they are called: the name field "姓名", the drop-down
 "背景图片", the header and poem labels by their whole texts (that they are so
 named from the start of the typing is pinned by the logic's tests, without
 timing). Drives the press itself through AT-SPI (the field's text, the
-button's action). Exit code 0 when every check holds."""
+button's action). Then opens 保存为图片… from the poem's menu (xdotool) and
+reads Qt's own file dialog: its buttons, labels, tool buttons and column
+headings in Chinese, no English word among them. Exit code 0 when every
+check holds."""
+import re
+import subprocess
 import sys
 import time
 
@@ -72,7 +77,46 @@ def main():
     check("the header label is the whole header", names[:1] == ["姓名：张三"])
     lines_whole = len(names) == 5 and all(n.endswith(("，", "。")) and "|" not in n for n in names[1:])
     check("each poem label is named by its whole line", lines_whole)
+    if failures:
+        sys.exit(1)
+
+    save_dialog_speaks_chinese(app, check)
     sys.exit(1 if failures else 0)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout
+
+
+def save_dialog_speaks_chinese(app, check):
+    """The poem's menu by a right click, its second item (保存为图片…) by keys."""
+    window = xdotool("search", "--name", "^藏头诗$").split()[:1]
+    geometry = dict(v.split("=") for v in xdotool("getwindowgeometry", "--shell", *window).split())
+    x, y = int(geometry["X"]), int(geometry["Y"])
+    xdotool("mousemove", str(x + 300), str(y + 360), "click", "3")
+    time.sleep(0.5)
+    xdotool("key", "Down", "Down", "Return")
+    dialog = None
+    end = time.time() + 30
+    while dialog is None and time.time() < end:
+        dialog = next((n for n in app if n is not None and n.name == "保存为图片"), None)
+        time.sleep(0.2)
+    check("the save dialog opened", dialog is not None)
+    if dialog is None:
+        return
+    time.sleep(0.5)
+    # Qt's own words: what buttons, labels and headings say (file and folder
+    # names are the person's, not Qt's).
+    roles = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_LABEL, pyatspi.ROLE_COLUMN_HEADER,
+             pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX)
+    words = [n.name for n in descendants(dialog) if n.getRole() in roles and n.name]
+    print("save dialog:", words)
+    english = [w for text in words for w in re.findall(r"[A-Za-z]{2,}", text)
+               if w.lower() != "png"]
+    print(f"English words in the save dialog: {len(english)} {english}")
+    check("the save dialog has 保存 and 取消", {"保存", "取消"} <= {w.replace("&", "").split("(")[0] for w in words})
+    check("no English word in the save dialog", not english)
+    xdotool("key", "Escape")
 
 
 if __name__ == "__main__":

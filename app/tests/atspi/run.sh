@@ -5,7 +5,11 @@ set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 pids=()
-cleanup() { for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done; }
+home=$(mktemp -d)
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  rm -rf "$home"
+}
 trap cleanup EXIT
 
 # shellcheck source=scripts/xvfb.sh
@@ -16,7 +20,10 @@ export QT_QPA_PLATFORM=xcb
 
 # A session bus of our own, the accessibility bus on it, the program and
 # the reader (Debian's Python, which has pyatspi); everything ends with
-# the session.
+# the session. The program runs in a home of its own (its settings and
+# history stay there) with the language unset, so Qt's own words are Chinese.
+export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share LANG=C.UTF-8
+unset LANGUAGE LC_ALL LC_MESSAGES
 dbus-run-session -- bash -c '
   /usr/libexec/at-spi-bus-launcher --launch-immediately &
   sleep 1

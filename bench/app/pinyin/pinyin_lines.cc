@@ -1,0 +1,65 @@
+// Prints the poems the program shows for a list of names, each line with the
+// readings 显示拼音 puts above its characters, through the program's own
+// fetch, cut, notes and reading table. make_sheet.py turns this into a sheet
+// for a reader who does not know where the readings came from.
+// Usage: pinyin_lines HOST[:PORT] TABLE_DIR < names
+//   names: UTF-8, one per line; TABLE_DIR holds pinyin.txt and phrases.txt.
+// Output, UTF-8, one line per poem line: name<TAB>line<TAB>syllables, one per
+// character separated by spaces, "-" where a character has none.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "app/logic/reading_table.h"
+#include "poem/poem_notes.h"
+#include "poem/poem_page.h"
+#include "poem/poem_request.h"
+#include "text/codec.h"
+#include "text/environment.h"
+
+namespace {
+
+std::string FileText(const std::string& path) {
+  const cangtou::Bytes bytes = cangtou::ReadWholeFile(cangtou::Utf8ToGbk(path));
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace cangtou;
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: pinyin_lines HOST[:PORT] TABLE_DIR < names\n");
+    return 2;
+  }
+  const Text host = Utf8ToGbk(argv[1]);
+  const std::string tables = argv[2];
+  const ReadingTable table = ReadingTable::Parse(FileText(tables + "/" + std::string(kReadingTableFile)),
+                                                 FileText(tables + "/" + std::string(kPhraseTableFile)));
+  if (table.size() == 0) {
+    std::fprintf(stderr, "pinyin_lines: no reading table in %s\n", tables.c_str());
+    return 1;
+  }
+  std::string name;
+  int failed = 0;
+  while (std::getline(std::cin, name)) {
+    if (name.empty()) continue;
+    const Text page = FetchPoemPage(Utf8ToGbk(name), host);
+    const TextArray lines = CutPoemLines(page);
+    const PoemNotes notes = ReadPoemNotes(page);
+    if (lines.items().empty()) ++failed;
+    for (std::size_t i = 0; i < lines.items().size(); ++i) {
+      const Text& line = lines.items()[i];
+      const std::vector<Text> given =
+          i < notes.readings.size() ? notes.readings[i] : std::vector<Text>{};
+      std::string syllables;
+      for (const Text& reading : table.ReadingsOf(line, given)) {
+        if (!syllables.empty()) syllables += ' ';
+        syllables += reading.empty() ? std::string("-") : GbkToUtf8String(reading);
+      }
+      std::cout << name << '\t' << GbkToUtf8String(line) << '\t' << syllables << '\n';
+    }
+  }
+  if (failed) std::fprintf(stderr, "pinyin_lines: %d names got no poem\n", failed);
+  return failed ? 1 : 0;
+}
