@@ -18,6 +18,9 @@ namespace {
 constexpr std::size_t kScanPairs = 1024;
 constexpr std::size_t kScanSingle = 256;
 constexpr std::size_t kBlocksPerShape = 16;
+// Asked for a theme, the search looks this many times wider, so that the
+// theme has runs of its own to choose among.
+constexpr std::size_t kThemedWider = 16;
 constexpr std::size_t kPlanSeeds = 8;
 
 // What a block is worth: real lines first, then how it reads as a whole.
@@ -30,9 +33,12 @@ constexpr float kClosing = 4;        // the poem ends where its poet closed a qu
 constexpr float kOpening = 1;        // and begins where the poet began one
 constexpr float kLongPoem = -2;      // a stretch of a long old-style poem stands less alone
 constexpr float kThemeCosine = 30;
-constexpr float kThemeTitle = 12;
+constexpr float kThemeTitle = 12;      // the title holds the whole theme
+constexpr float kThemeTitlePart = 6;   // a character of it
+constexpr float kThemeWord = 5;        // per character of the theme's words in its lines
+constexpr int kThemeWordsCounted = 4;
 constexpr float kJitter = 5;
-constexpr float kNearBest = 12;
+constexpr float kNearBest = 5;
 
 struct RunLine {
   std::array<std::uint16_t, 7> codes{};
@@ -90,7 +96,10 @@ class Search {
       std::string utf8;
       AppendUtf8(utf8, c);
       themeChars_.push_back(std::move(utf8));
+      if (const std::uint16_t g = index.FormsOf(c).primary) themeCodes_.push_back(g);
     }
+    wider_ = themed_ ? kThemedWider : 1;
+    if (themed_) ThemeWords();
   }
 
   std::vector<RunPlan> Plans(std::size_t most) {
@@ -127,6 +136,24 @@ class Search {
   }
 
  private:
+  // The theme's own characters and the GB2312 characters nearest it by
+  // the index's vectors (边塞: 烽 碛 戍 塞 羌 笳 …): a reader hears a theme
+  // in words like these before any cosine.
+  void ThemeWords() {
+    constexpr std::size_t kWords = 24;
+    std::vector<std::pair<float, std::uint16_t>> near;
+    for (int lead = 0xB0; lead <= 0xF7; ++lead)
+      for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+        const auto g = static_cast<std::uint16_t>(lead << 8 | trail);
+        const auto v = index_.VectorOf(g);
+        if (!v.empty()) near.emplace_back(Dot(ask_.theme, v), g);
+      }
+    const std::size_t n = std::min(kWords, near.size());
+    std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(n), near.end(),
+                      [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (std::size_t k = 0; k < n; ++k) themeCodes_.push_back(near[k].second);
+  }
+
   bool HoldsName(int slot, std::uint16_t code) const {
     const auto& forms = ask_.forms[static_cast<std::size_t>(slot)];
     return std::find(forms.begin(), forms.end(), code) != forms.end();
@@ -157,7 +184,7 @@ class Search {
     std::size_t looked = 0;
     for (auto [from, to] : {std::pair{start, walk.size()}, std::pair{std::size_t{0}, start}}) {
       auto at = other.begin();
-      for (std::size_t k = from; k < to && looked < kScanPairs; ++k, ++looked) {
+      for (std::size_t k = from; k < to && looked < kScanPairs * wider_; ++k, ++looked) {
         const std::uint32_t p = walk[k];
         if (!walkA && p == 0) continue;
         const std::uint32_t want = walkA ? p + 1 : p - 1;
@@ -202,7 +229,7 @@ class Search {
                   if (a + count > names_ && a + count < ask_.slots) count = std::max(2, names_ - a);
                   if (count > 2) kept += Keep(b, count);
                   kept += Keep(b, 2);
-                  return kept < kBlocksPerShape;
+                  return kept < kBlocksPerShape * wider_;
                 });
   }
 
@@ -214,7 +241,8 @@ class Search {
       const auto list = index_.RunPostings(ask_.length, ask_.position, f);
       if (list.empty()) continue;
       const std::size_t start = rng_.Below(list.size());
-      for (std::size_t k = 0; k < list.size() && k < kScanSingle && kept < kBlocksPerShape; ++k) {
+      for (std::size_t k = 0;
+           k < list.size() && k < kScanSingle * wider_ && kept < kBlocksPerShape * wider_; ++k) {
         RunBlock b;
         if (!Place(a, list[(start + k) % list.size()], b) || count > left_) continue;
         kept += Keep(b, count);
@@ -248,6 +276,7 @@ class Search {
     // Asked for a theme, the reader hears the theme before one more real line.
     float score = (themed_ ? kPerLineThemed : kPerLine) * static_cast<float>(b.count);
     Meaning sum{};
+    int themeWords = 0;
     for (int k = 0; k < b.count; ++k) {
       const int slot = b.slot + k;
       RunLine l;
@@ -283,6 +312,10 @@ class Search {
       }
       if (!Alternates(index_, codes)) return false;
       if (themed_) {
+        for (int c = 0; c < n; ++c)
+          themeWords += !(named && c == ask_.position) &&
+                        std::find(themeCodes_.begin(), themeCodes_.end(),
+                                  codes[static_cast<std::size_t>(c)]) != themeCodes_.end();
         const Meaning m = LineMeaning(index_, codes, named ? ask_.position : -1);
         for (std::size_t d = 0; d < sum.size(); ++d) sum[d] += m[d];
       }
@@ -304,7 +337,14 @@ class Search {
                           std::all_of(themeChars_.begin(), themeChars_.end(), [&](const std::string& c) {
                             return title.find(c) != std::string_view::npos;
                           });
-      if (titled) score += kThemeTitle;
+      if (titled) {
+        score += kThemeTitle;
+      } else if (std::any_of(themeChars_.begin(), themeChars_.end(), [&](const std::string& c) {
+                   return title.find(c) != std::string_view::npos;
+                 })) {
+        score += kThemeTitlePart;
+      }
+      score += kThemeWord * static_cast<float>(std::min(themeWords, kThemeWordsCounted));
     }
     b.score = score + kJitter * static_cast<float>(rng_.Uniform());
     return true;
@@ -339,6 +379,8 @@ class Search {
   int names_;
   bool themed_;
   std::vector<std::string> themeChars_;
+  std::vector<std::uint16_t> themeCodes_;
+  std::size_t wider_ = 1;
   VerseIndex::RunPoem poem_;
   int posMod4_ = 0, left_ = 0;  // of the place last given to Place
   std::vector<RunBlock> blocks_;
