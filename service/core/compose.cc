@@ -181,6 +181,9 @@ struct Source {
 // How many candidates a line is chosen among, and how many of the best a
 // reader's variety is drawn from.
 constexpr std::size_t kCandidates = 4;
+// A line fitted around a run is chosen among more: it must answer lines
+// already fixed, not merely share the poem's drift.
+constexpr std::size_t kCandidatesAroundRuns = 16;
 constexpr std::size_t kProbesPerRange = 4;
 // When every probe clashed: look again, this much harder, before giving
 // the rung up (a small range may hold a fitting line the probes missed).
@@ -328,12 +331,18 @@ class Composer {
     constexpr std::size_t kPlans = 8;
     auto plans = FindRunPlans(index_, ask, rng_, kPlans);
     if (plans.empty()) return;
-    plan_ = plans.front();
-    for (const RunPlan& p : plans)
-      if (OthersFit(p, count)) {
+    // The first plan (best first) leaving the fewest name lines that cannot
+    // keep its pattern: at the tail or in the middle the name's characters
+    // fix their lines' tones, and a plan against them would break lines.
+    std::size_t fewest = ~std::size_t{0};
+    for (const RunPlan& p : plans) {
+      const std::size_t unfit = Unfit(p, count);
+      if (unfit < fewest) {
+        fewest = unfit;
         plan_ = p;
-        break;
       }
+      if (unfit == 0) break;
+    }
     slotAim_.assign(count, Meaning{});
     for (std::size_t b = 0; b < plan_->blocks.size(); ++b) {
       const RunBlock& block = plan_->blocks[b];
@@ -369,10 +378,11 @@ class Composer {
     }
   }
 
-  // Whether every name line a plan leaves has a regulated line of its own
+  // How many name lines a plan leaves have no regulated line of their own
   // that keeps the plan's rhyme and tone start.
-  bool OthersFit(const RunPlan& plan, std::size_t count) const {
-    if (req_.rhyme == RhymeScheme::kNone || plan.start < 0) return true;
+  std::size_t Unfit(const RunPlan& plan, std::size_t count) const {
+    if (req_.rhyme == RhymeScheme::kNone || plan.start < 0) return 0;
+    std::size_t unfit = 0;
     std::vector<bool> covered(count, false);
     for (const RunBlock& b : plan.blocks)
       for (int k = 0; k < b.count; ++k) covered[static_cast<std::size_t>(b.slot + k)] = true;
@@ -399,9 +409,9 @@ class Composer {
         }
         if (fits) break;
       }
-      if (!fits) return false;
+      unfit += !fits;
     }
-    return true;
+    return unfit;
   }
 
   // The poem's runs, credited once each to the poem they come from.
@@ -777,7 +787,8 @@ class Composer {
   // the best few, so a character with several lines does not always get
   // the same one.
   bool Choose(std::size_t slot, const Source& src, const Rung& rung, Chosen& out) {
-    std::array<Chosen, kCandidates> found;
+    std::array<Chosen, kCandidatesAroundRuns> found;
+    const std::size_t wanted = plan_ ? kCandidatesAroundRuns : kCandidates;
     std::size_t n = 0;
     const auto list = src.key ? index_.Postings(src.fromLength, src.position, src.key)
                               : index_.Filler(src.fromLength);
@@ -805,7 +816,7 @@ class Composer {
             range = range.first(static_cast<std::size_t>(shiEnd - range.begin()));
           const std::size_t step = std::max<std::size_t>(1, range.size() / probes);
           const std::size_t start = rng_.Below(range.size());
-          for (std::size_t k = 0; k < probes && k < range.size() && n < kCandidates; ++k) {
+          for (std::size_t k = 0; k < probes && k < range.size() && n < wanted; ++k) {
             const std::uint32_t line = range[(start + k * step) % range.size()] & fmt::kLineMask;
             std::uint16_t buf[7];
             const auto codes = index_.LineCodes(src.fromLength, line, buf);
@@ -849,7 +860,7 @@ class Composer {
           }
         });
         topicsWithLines += any;
-        if (n == kCandidates || (n > 0 && topicsWithLines >= kTopicsBeforeSettling)) break;
+        if (n == wanted || (n > 0 && topicsWithLines >= kTopicsBeforeSettling)) break;
       }
       if (n > 0) break;
     }
