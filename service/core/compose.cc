@@ -184,6 +184,8 @@ constexpr std::size_t kCandidates = 4;
 // A line fitted around a run is chosen among more: it must answer lines
 // already fixed, not merely share the poem's drift.
 constexpr std::size_t kCandidatesAroundRuns = 16;
+// Name lines a run plan may leave without a regulated line of their own.
+constexpr std::size_t kUnfitAllowed = 1;
 constexpr std::size_t kProbesPerRange = 4;
 // When every probe clashed: look again, this much harder, before giving
 // the rung up (a small range may hold a fitting line the probes missed).
@@ -343,6 +345,11 @@ class Composer {
       }
       if (unfit == 0) break;
     }
+    // A run is worth a broken line at the head, where the name's characters
+    // leave a line's tones free; at the tail or in the middle they fix them,
+    // and a plan that breaks a name line would break it for every such name.
+    if (fewest > kUnfitAllowed || (fewest > 0 && position_ != 0)) plan_.reset();
+    if (!plan_) return;
     slotAim_.assign(count, Meaning{});
     for (std::size_t b = 0; b < plan_->blocks.size(); ++b) {
       const RunBlock& block = plan_->blocks[b];

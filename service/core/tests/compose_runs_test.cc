@@ -124,13 +124,16 @@ std::vector<VerseIndex::RunPoem> FormalQuatrains(const VerseIndex& index) {
 // The shape each name length asks for, at every placement: one character,
 // four lines from a couplet's start; two, lines 2-4 (or the whole stretch
 // when the heads open a couplet); three, lines 2-4 or a closing couplet.
-// Names built on the fixture's formal quatrains, so a run is there to find.
+// Names built on the fixture's formal quatrains, so a run is there to find:
+// at the head always; at the tail and in the middle, where the name's
+// characters fix their lines' tones, for at least half of them.
 TEST(ComposeRuns, EachNameLengthAndPlacementGetsItsShapeOfRun) {
   const VerseIndex& index = Fixture();
   const auto quatrains = FormalQuatrains(index);
   ASSERT_GE(quatrains.size(), 4u);
   for (Placement placement : {Placement::kHead, Placement::kTail, Placement::kMiddle}) {
     const int at = PositionOf(placement, 5);
+    int asked = 0, withRun = 0;
     for (std::size_t q = 0; q < quatrains.size() && q < 8; ++q) {
       const std::uint32_t first = quatrains[q].first;
       const std::u32string names[] = {
@@ -143,7 +146,12 @@ TEST(ComposeRuns, EachNameLengthAndPlacementGetsItsShapeOfRun) {
             ComposePoem(index, {.name = name, .lineLength = 5, .placement = placement, .seed = q});
         SCOPED_TRACE(Utf8(name) + " " + std::to_string(static_cast<int>(placement)));
         ExpectRunsAreReal(index, 5, poem);
+        ++asked;
+        // At the tail or in the middle the name's characters fix their
+        // lines' tones: a run whose pattern would break a name line is left.
+        if (placement != Placement::kHead && poem.runs.empty()) continue;
         ASSERT_FALSE(poem.runs.empty()) << Show(poem);
+        ++withRun;
         const PoemRun& last = poem.runs.back();
         EXPECT_EQ(last.first + last.count, 4) << "the run reaches the last line: " << Show(poem);
         EXPECT_LE(last.first, static_cast<int>(name.size()) - 1) << Show(poem);
@@ -151,6 +159,7 @@ TEST(ComposeRuns, EachNameLengthAndPlacementGetsItsShapeOfRun) {
           EXPECT_EQ(poem.lines[i].text[static_cast<std::size_t>(at)], name[i]) << Show(poem);
       }
     }
+    EXPECT_GE(withRun * 2, asked) << "placement " << static_cast<int>(placement);
   }
 }
 
