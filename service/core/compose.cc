@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "service/core/meaning.h"
+#include "service/core/posting_query.h"
 #include "service/core/run_search.h"
 #include "service/core/splitmix.h"
 #include "service/core/verse_index.h"
@@ -34,115 +35,6 @@ std::uint64_t MixedSeed(std::uint64_t seed, const VerseIndex& index, const PoemR
   h = (h ^ 0xFF) * 0x100000001B3ull;
   for (char32_t c : req.theme) h = (h ^ c) * 0x100000001B3ull;
   return h;
-}
-
-// What a line should be: its end's rhyme class (0 any) and tone, and the
-// tone of its 2nd character (kUnknown: any).
-struct Want {
-  int rhyme = 0;
-  Tone end = Tone::kUnknown;
-  Tone second = Tone::kUnknown;
-};
-
-// One step of the relaxation ladder: each field -1 for any, else the value.
-struct Rung {
-  int irregular = -1, oblique = -1, secondOblique = -1;
-  int rhyme = 0;  // 0: any
-  bool operator==(const Rung&) const = default;
-};
-
-int Flag(Tone t) { return t == Tone::kUnknown ? -1 : t == Tone::kOblique ? 1 : 0; }
-
-// Rhyme first, then the end's tone, then the tone pattern; regulated lines
-// before the rest on each step.
-int Ladder(const Want& w, std::array<Rung, 10>& out) {
-  int n = 0;
-  auto add = [&](Rung r) {
-    if (std::find(out.begin(), out.begin() + n, r) == out.begin() + n) out[n++] = r;
-  };
-  const int end = Flag(w.end), second = Flag(w.second);
-  for (int rhyme : {w.rhyme, 0}) {
-    add({0, end, second, rhyme});
-    add({1, end, second, rhyme});
-    if (second >= 0) {
-      add({0, end, 1 - second, rhyme});
-      add({1, end, 1 - second, rhyme});
-    }
-  }
-  add({-1, -1, -1, 0});
-  return n;
-}
-
-// The postings of one class range: [lo, hi] of class bits.
-std::span<const std::uint32_t> Range(std::span<const std::uint32_t> list, std::uint32_t lo,
-                                     std::uint32_t hi) {
-  auto from = std::lower_bound(list.begin(), list.end(), lo << fmt::kClassShift);
-  auto to = hi + 1 >= fmt::kClassLimit
-                ? list.end()
-                : std::lower_bound(from, list.end(), (hi + 1) << fmt::kClassShift);
-  return {from, to};
-}
-
-// The runs of `list` a rung allows, one per regulated / end tone / 2nd
-// tone it admits (over every topic and rhyme), indexed irregular * 4 +
-// oblique end * 2 + oblique 2nd; the others empty.
-using Runs = std::array<std::span<const std::uint32_t>, 8>;
-
-// Calls f with every contiguous range of the runs that a rung and a topic
-// allow: one or two binary searches inside each non-empty run.
-template <typename F>
-void ForEachRange(const Runs& runs, const Rung& r, int topic, F f) {
-  for (std::size_t k = 0; k < runs.size(); ++k) {
-    if (runs[k].empty()) continue;
-    fmt::LineClass c{.regulated = (k & 4) == 0,
-                     .obliqueEnd = (k & 2) != 0,
-                     .secondOblique = (k & 1) != 0,
-                     .topic = topic,
-                     .rhyme = r.rhyme};
-    const std::uint32_t lo = fmt::ClassBits(c);
-    if (!r.rhyme) c.rhyme = (1 << fmt::kRhymeBits) - 1;
-    auto range = Range(runs[k], lo, fmt::ClassBits(c));
-    if (!range.empty()) f(range);
-  }
-}
-
-// The run of lines, regulated or not, with this end tone and (secondOblique
-// >= 0) this 2nd-character tone, over every topic and rhyme: one range.
-std::span<const std::uint32_t> Run(std::span<const std::uint32_t> list, bool regulated,
-                                   bool obliqueEnd, int secondOblique) {
-  fmt::LineClass lo{.regulated = regulated,
-                    .obliqueEnd = obliqueEnd,
-                    .secondOblique = secondOblique == 1,
-                    .topic = 0,
-                    .rhyme = 0};
-  fmt::LineClass hi = lo;
-  hi.secondOblique = secondOblique != 0;
-  hi.topic = fmt::kTopicCount - 1;
-  hi.rhyme = (1 << fmt::kRhymeBits) - 1;
-  return Range(list, fmt::ClassBits(lo), fmt::ClassBits(hi));
-}
-
-// The runs a rung allows (see Runs); whether any holds a line.
-bool RunsOf(std::span<const std::uint32_t> list, const Rung& r, Runs& out) {
-  bool any = false;
-  for (std::size_t k = 0; k < out.size(); ++k) {
-    const int irr = (k & 4) ? 1 : 0, obl = (k & 2) ? 1 : 0, sec = (k & 1) ? 1 : 0;
-    const bool allowed = (r.irregular < 0 || r.irregular == irr) &&
-                         (r.oblique < 0 || r.oblique == obl) &&
-                         (r.secondOblique < 0 || r.secondOblique == sec);
-    out[k] = allowed ? Run(list, irr == 0, obl == 1, sec) : std::span<const std::uint32_t>{};
-    any |= !out[k].empty();
-  }
-  return any;
-}
-
-// Calls f(rhyme, weight) for at most kSamples postings spread over a range,
-// each standing for `weight` of them: enough to weigh rhyme classes.
-constexpr std::size_t kSamples = 64;
-template <typename F>
-void SampleRhymes(std::span<const std::uint32_t> range, F f) {
-  const std::size_t step = std::max<std::size_t>(1, range.size() / kSamples);
-  for (std::size_t k = 0; k < range.size(); k += step) f(fmt::ClassOf(range[k]).rhyme, step);
 }
 
 using Codes = std::array<std::uint16_t, 7>;
