@@ -163,7 +163,15 @@ TEST(Poemd, AnswersTheRequestInFlightWhenTerminated) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(testing::CutLinesUtf8(r->body).size(), 4u);
-  EXPECT_EQ(r->headers.at("connection"), "close");
+  // The log says "draining" just before the service begins to: on a loaded
+  // machine the request may complete first and be answered keep-alive, the
+  // idle connection closed by the drain right after. Either way the answer
+  // came and the connection ends.
+  const auto connection = r->headers.find("connection");
+  if (connection != r->headers.end()) {
+    EXPECT_EQ(connection->second, "close");
+  }
+  EXPECT_TRUE(c.WaitClosed(10s));
   EXPECT_EQ(poemd.Wait(10s), 0);
 }
 
