@@ -137,6 +137,7 @@ TEST(ReadingTable, ReadsVerseAsAReaderOfVerseWould) {
       {"乘兴而来", {}, "chéng xìng ér lái"},
       {"清兴未阑", {}, "qīng xìng wèi lán"},
       {"千古兴亡多少事", {}, "qiān gǔ xīng wáng duō shǎo shì"},
+      {"扁舟兴", {}, "piān zhōu xīng"},  // no rule word takes 舟 from 扁舟
       // 发 the hair; 斗 the measure; 几 the low table, and "how many".
       {"明朝散发弄扁舟", {}, "míng zhāo sàn fà nòng piān zhōu"},
       {"发白", {}, "fà bái"},
