@@ -5,8 +5,16 @@ hold a polyphone, each a tab and one syllable per character, one per line,
 UTF-8. A syllable the dictionary leaves toneless (a neutral tone, which verse
 does not read) is "-": the verse's own reading or the character's common one
 serves there. The tone changes of 一 and 不 before another syllable are
-undone (yī, bù), as dictionaries print them. VERSE_WORDS adds words of
-classical verse the dictionary lacks (verse_words.txt beside this script).
+undone (yī, bù), as dictionaries print them. VERSE_WORDS (verse_words.txt
+beside this script) gives words as classical verse reads them; they win
+over the dictionary's, which follows modern prose (几席 jī xí, not jǐ xí),
+and a "-" in them keeps the dictionary's syllable. Its rules read a
+character one way beside any of a list ("重…<TAB>chóng<TAB>寻 到": 重寻 and
+重到 read chóng, the other character left open; "…斗" for the character
+after); "XX" in a list stands for every doubled character the words hold
+(还草草). A word the dictionary spells with 沉 is also read in verse's
+spelling 沈 (沈水 chén shuǐ). Single characters in VERSE_WORDS are for
+make_pinyin_table.py, not here.
 Usage: make_phrase_table.py COMPLETE_JSON OUT [VERSE_WORDS]
 (an absent JSON gives a table of the verse words alone)."""
 import json
@@ -22,17 +30,46 @@ def toned(syllable):
     return any(mark in unicodedata.normalize("NFD", syllable) for mark in TONE_MARKS)
 
 
-def verse_words(path):
-    """word -> syllables, from lines "word<TAB>syllables"; "#" starts a comment."""
+ELLIPSIS = "\u2026"  # … in a rule: where the listed characters stand
+DOUBLED = "XX"  # in a rule's list: every doubled character
+
+
+def verse_lines(path):
+    """The fields of each line of VERSE_WORDS; "#" starts a comment."""
+    if not path:
+        return []
+    with open(path, encoding="utf-8") as f:
+        fields = [line.split("#")[0].strip().split("\t") for line in f]
+    return [[x.strip() for x in row] for row in fields if len(row) >= 2]
+
+
+def verse_words(path, doubled=()):
+    """word -> syllables: the words of VERSE_WORDS and those its rules make
+    (with doubled, the doubled words an "XX" stands for)."""
     found = {}
-    if path:
-        with open(path, encoding="utf-8") as f:
-            for line in f:
-                line = line.split("#")[0].strip()
-                if "\t" in line:
-                    word, syllables = line.split("\t", 1)
-                    found[word.strip()] = syllables.strip()
+    for row in verse_lines(path):
+        word, syllables = row[0], row[1]
+        if ELLIPSIS not in word:
+            if len(word) >= 2:
+                found[word] = syllables
+            continue
+        character = word.replace(ELLIPSIS, "")
+        before = word.startswith(character)
+        for other in (row[2].split() if len(row) > 2 else []):
+            for neighbour in (doubled if other == DOUBLED else [other]):
+                open_ = " ".join("-" for _ in neighbour)
+                if before:
+                    found[character + neighbour] = f"{syllables} {open_}"
+                else:
+                    found[neighbour + character] = f"{open_} {syllables}"
     return found
+
+
+def merged(verse, dictionary):
+    """verse's syllables, the dictionary's where verse leaves one open."""
+    if dictionary is None or len(dictionary) != len(verse):
+        return verse
+    return [d if v == "-" else v for v, d in zip(verse, dictionary)]
 
 
 def main(source, out, verse_words_path=None):
@@ -43,8 +80,16 @@ def main(source, out, verse_words_path=None):
     else:
         print(f"warning: {source} is missing; 显示拼音 reads one character at a time",
               file=sys.stderr)
-    for word, syllables in verse_words(verse_words_path).items():
-        words.setdefault(word, [syllables, 0])
+    doubled = sorted(w for w in words if len(w) == 2 and w[0] == w[1])
+    for word, syllables in verse_words(verse_words_path, doubled).items():
+        known = words.get(word)
+        readings = merged(syllables.split(" "), known[0].split(" ") if known else None)
+        words[word] = [" ".join(readings), 0]
+    # Verse spells 沉 as 沈: each 沉 word in that spelling too, where the
+    # words do not already hold it (沈阳 is a city).
+    for word, value in list(words.items()):
+        if "沉" in word:
+            words.setdefault(word.replace("沉", "沈"), value)
     # A polyphone is a character the dictionary reads in more than one way.
     seen = {}
     entries = []

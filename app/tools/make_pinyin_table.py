@@ -7,8 +7,11 @@ first toned reading of kXHC1983), unless the words of WORDS_JSON
 (@pinyin-pro/data's complete.json) read the character another way at least
 five times as often, counted in words: kMandarin follows modern prose (似 shì
 from 似的, 罗 luō, 为 wèi), the words the language at large (似 sì, 罗 luó,
-为 wéi).
-Usage: make_pinyin_table.py UNIHAN_READINGS OUT [WORDS_JSON]
+为 wéi). A character alone on a line of VERSE_WORDS (verse_words.txt, "阙<TAB>
+què") takes that reading whatever the others say: the one classical verse
+gives it where today's usual reading misleads (阙 què, a palace gate, not
+quē).
+Usage: make_pinyin_table.py UNIHAN_READINGS OUT [WORDS_JSON [VERSE_WORDS]]
 (the readings file plain or .bz2, as Debian's unicode-data ships it; an
 absent WORDS_JSON leaves kMandarin alone)."""
 import bz2
@@ -76,18 +79,31 @@ def choose(mandarin, xhc, words):
     return chosen or (mandarin[0] if mandarin else "")
 
 
-def main(source, out, words_path=None):
+def verse_defaults(path):
+    """character -> reading, from VERSE_WORDS' lines of one character."""
+    found = {}
+    if path and os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                fields = line.split("#")[0].strip().split("\t")
+                if len(fields) == 2 and len(fields[0].strip()) == 1:
+                    found[fields[0].strip()] = fields[1].strip()
+    return found
+
+
+def main(source, out, words_path=None, verse_words_path=None):
     words = word_readings(words_path)
+    verse = verse_defaults(verse_words_path)
     readings = {}
     for character, fields in unihan_readings(source).items():
         if "kMandarin" not in fields:
             continue
-        readings[character] = choose(fields["kMandarin"], fields.get("kXHC1983", []),
-                                     words.get(character))
+        readings[character] = verse.get(character) or choose(
+            fields["kMandarin"], fields.get("kXHC1983", []), words.get(character))
     with open(out, "w", encoding="utf-8", newline="\n") as f:
         for character in sorted(readings):
             f.write(f"{character}\t{readings[character]}\n")
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:4])
+    main(*sys.argv[1:5])

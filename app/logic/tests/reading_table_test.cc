@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "text/codec.h"
 
 namespace cangtou {
@@ -89,6 +92,77 @@ TEST(ReadingTable, ReadsPolyphonesByTheWordsTheyStandIn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Utf8(kWords.ReadingsOf(Utf8ToGbk(c.text), c.given)), c.expected);
+  }
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The tables the build makes, over lines and words of classical verse where
+// today's usual readings mislead: verse_words.txt's readings and rules.
+TEST(ReadingTable, ReadsVerseAsAReaderOfVerseWould) {
+  const ReadingTable table =
+      ReadingTable::Parse(FileText(CANGTOU_TABLE_DIR "/pinyin.txt"),
+                          FileText(CANGTOU_TABLE_DIR "/phrases.txt"));
+  ASSERT_GT(table.size(), 20000u);
+  // Without the dictionary (scripts/fetch-phrases) the table holds the
+  // verse words alone, and the cases below that need its words would fail.
+  if (table.phraseCount() < 10000) GTEST_SKIP() << "no word-reading dictionary in the build";
+  struct Case {
+    const char* text;
+    std::vector<Text> given;  // what the poem service gives: 还 huán where no word decides
+    const char* expected;
+  };
+  const Text huan = "huán"_gbk;
+  const Case cases[] = {
+      // 重 before a verb: again.
+      {"重寻旧路", {}, "chóng xún jiù lù"},
+      {"重到", {}, "chóng dào"},  // the dictionary says zhòng
+      {"露重飞难进", {}, "lù zhòng fēi nán jìn"},  // heavy, before no verb of the list
+      {"重视", {}, "zhòng shì"},
+      // 还: still before a word of likeness or a doubled word; return elsewhere.
+      {"柳色还依依", {"", "", huan}, "liǔ sè hái yī yī"},
+      {"还似", {huan}, "hái sì"},
+      {"何日还家", {"", "", huan}, "hé rì huán jiā"},
+      {"林中还有", {"", "", huan}, "lín zhōng hái yǒu"},
+      // 阙, 著, 没 alone: the palace gate, a verb, to sink.
+      {"金阙晓钟开万户", {}, "jīn què xiǎo zhōng kāi wàn hù"},
+      {"春衫著破", {}, "chūn shān zhuó pò"},
+      {"出没风波里", {}, "chū mò fēng bō lǐ"},
+      // 兴 the mood, 兴 to rise.
+      {"乘兴而来", {}, "chéng xìng ér lái"},
+      {"清兴未阑", {}, "qīng xìng wèi lán"},
+      {"千古兴亡多少事", {}, "qiān gǔ xīng wáng duō shǎo shì"},
+      {"扁舟兴", {}, "piān zhōu xīng"},  // no rule word takes 舟 from 扁舟
+      // 发 the hair; 斗 the measure; 几 the low table, and "how many".
+      {"明朝散发弄扁舟", {}, "míng zhāo sàn fà nòng piān zhōu"},
+      {"发白", {}, "fà bái"},
+      {"斗酒十千", {}, "dǒu jiǔ shí qiān"},
+      {"倾三斗", {}, "qīng sān dǒu"},
+      {"斗争", {}, "dòu zhēng"},
+      {"隐几", {}, "yǐn jī"},
+      {"明月几时有", {}, "míng yuè jǐ shí yǒu"},
+      // Classical words and verse's spelling 沈 for 沉.
+      {"伐木丁丁", {}, "fá mù zhēng zhēng"},
+      {"沈香亭北", {}, "chén xiāng tíng běi"},
+      {"泪未干", {}, "lèi wèi gān"},
+      {"覃思", {}, "tán sī"},
+      {"冯夷", {}, "píng yí"},
+      {"调鼎", {}, "tiáo dǐng"},
+      {"校书", {}, "jiào shū"},
+      {"入相", {}, "rù xiàng"},
+      {"黄卷", {}, "huáng juàn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string read;
+    for (const Text& r : table.ReadingsOf(Utf8ToGbk(c.text), c.given))
+      read += (read.empty() ? "" : " ") + GbkToUtf8String(r);
+    EXPECT_EQ(read, c.expected);
   }
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The phrase table's maker: the dictionary's words that hold a polyphone,
-and the verse words it lacks added, never over its own."""
+the verse words over them, the verse rules' words and 沈 for 沉."""
 import json
 import os
 import sys
@@ -12,24 +12,53 @@ import make_phrase_table  # noqa: E402
 
 
 class VerseWordsTest(unittest.TestCase):
-    def test_verse_words_fill_what_the_dictionary_lacks(self):
+    @staticmethod
+    def table(dictionary, verse_text):
         with tempfile.TemporaryDirectory() as folder:
-            dictionary = os.path.join(folder, "complete.json")
-            with open(dictionary, "w", encoding="utf-8") as f:
-                json.dump({"婀娜": ["ē nuó", 1e-9], "安娜": ["ān nà", 1e-9],
-                           "沈阳": ["shěn yáng", 1e-9], "沉沉": ["chén chén", 1e-9],
-                           "青山": ["qīng shān", 1e-9]}, f, ensure_ascii=False)
+            source = os.path.join(folder, "complete.json")
+            with open(source, "w", encoding="utf-8") as f:
+                json.dump({w: [r, 1e-9] for w, r in dictionary.items()}, f, ensure_ascii=False)
             verse = os.path.join(folder, "verse_words.txt")
             with open(verse, "w", encoding="utf-8") as f:
-                f.write("# a comment\n娜嬝\tnuó niǎo\n沈沈\tchén chén\n沈阳\tchén yáng\n")
+                f.write(verse_text)
             out = os.path.join(folder, "phrases.txt")
-            make_phrase_table.main(dictionary, out, verse)
+            make_phrase_table.main(source, out, verse)
             with open(out, encoding="utf-8") as f:
-                lines = f.read().splitlines()
-            # 青山 holds no polyphone; 沈阳 keeps the dictionary's reading.
-            self.assertEqual(sorted(lines), sorted([
-                "婀娜\tē nuó", "安娜\tān nà", "沈阳\tshěn yáng", "娜嬝\tnuó niǎo",
-                "沈沈\tchén chén"]))
+                return sorted(f.read().splitlines())
+
+    def test_verse_words_fill_and_correct_the_dictionary(self):
+        lines = self.table(
+            {"婀娜": "ē nuó", "安娜": "ān nà", "几席": "jǐ xí",
+             "几时": "jǐ shí", "青山": "qīng shān"},
+            "# a comment\n娜嬝\tnuó niǎo\n几席\tjī xí\n阙\tquè\n")
+        # 青山 holds no polyphone; 几席 is verse's; 阙 alone is not a word.
+        self.assertEqual(lines, sorted([
+            "婀娜\tē nuó", "安娜\tān nà", "娜嬝\tnuó niǎo", "几席\tjī xí", "几时\tjǐ shí"]))
+
+    def test_rules_make_words_the_dictionary_fills_in(self):
+        dictionary = {"重到": "zhòng dào", "重要": "zhòng yào", "还有": "hái yǒu", "还家": "huán jiā",
+                      "草草": "cǎo cǎo", "依依": "yī yī", "数斗": "shù dòu",
+                      "斗争": "dòu zhēng", "沉水": "chén shuǐ", "沉香": "chén xiāng",
+                      "沈阳": "shěn yáng"}
+        verse = ("重…\tchóng\t到 寻\n还…\thái\t似 XX\n…斗\tdǒu\t数\n"
+                 "# the dictionary's 沉水 is overruled here\n沈水\tchén shuì\n")
+        lines = self.table(dictionary, verse)
+        cases = [
+            ("重到\tchóng dào", "a rule overrules the dictionary, which fills the open syllable"),
+            ("重寻\tchóng -", "a rule's word the dictionary lacks: the other character open"),
+            ("重要\tzhòng yào", "a word no rule makes keeps the dictionary's reading"),
+            ("还似\thái -", "a rule before a character"),
+            ("还草草\thái - -", "XX: every doubled word"),
+            ("还依依\thái - -", "XX: every doubled word"),
+            ("数斗\tshù dǒu", "a rule after a character"),
+            ("斗争\tdòu zhēng", "the dictionary's own word untouched"),
+            ("沈香\tchén xiāng", "a 沉 word spelled with 沈"),
+            ("沈水\tchén shuì", "a verse word beats the 沉 word's copy"),
+            ("沈阳\tshěn yáng", "a 沈 word of the dictionary is never replaced by the 沉 copy"),
+        ]
+        for line, why in cases:
+            with self.subTest(why):
+                self.assertIn(line, lines)
 
 
 if __name__ == "__main__":

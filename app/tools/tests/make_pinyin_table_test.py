@@ -57,6 +57,14 @@ class TableFileTest(unittest.TestCase):
             make_pinyin_table.main(unihan, out)
             with open(out, encoding="utf-8") as f:
                 self.assertEqual(f.read(), "似\tshì\n地\tdì\n")
+            # A character alone in the verse words takes verse's reading over
+            # both; their words and rules do not touch the table.
+            verse = os.path.join(folder, "verse_words.txt")
+            with open(verse, "w", encoding="utf-8") as f:
+                f.write("# 地 as verse reads it, for the test\n地\tdi\n似…\tsì\t的\n似的\tsì de\n")
+            make_pinyin_table.main(unihan, out, words, verse)
+            with open(out, encoding="utf-8") as f:
+                self.assertEqual(f.read(), "似\tsì\n地\tdi\n")
 
 
 if __name__ == "__main__":
