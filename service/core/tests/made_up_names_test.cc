@@ -46,5 +46,18 @@ TEST(MadeUpNames, PanelNamesByLengthAndSeed) {
   EXPECT_NE(PanelNames(1000, 8), names);
 }
 
+// On one sheet no given character comes back before the list is spent: a
+// sheet of 30 names (about 48 given characters) repeats none.
+TEST(MadeUpNames, PanelNamesRepeatNoCharacterOnASheet) {
+  for (std::uint64_t seed : {1u, 2u, 3u}) {
+    std::u32string seen;
+    for (const auto& name : PanelNames(30, seed))
+      for (std::size_t k = name.size() > 3 ? 2 : 1; k < name.size(); ++k) {
+        EXPECT_EQ(seen.find(name[k]), std::u32string::npos) << seed;
+        seen += name[k];
+      }
+  }
+}
+
 }  // namespace
 }  // namespace cangtou::poemsvc

@@ -42,20 +42,46 @@ std::vector<std::u32string> QualityNames(int count) {
   return out;
 }
 
+namespace {
+
+// Characters drawn without putting back until all are used, then anew: on
+// one sheet a character comes back only once the list is spent, so one run
+// is not read under several names.
+class Deck {
+ public:
+  Deck(std::u32string_view chars, SplitMix64& rng) : chars_(chars), rng_(rng) {}
+  char32_t Draw() {
+    if (left_.empty()) left_.assign(chars_.begin(), chars_.end());
+    const std::size_t k = rng_.Below(left_.size());
+    const char32_t c = left_[k];
+    left_[k] = left_.back();
+    left_.pop_back();
+    return c;
+  }
+
+ private:
+  std::u32string_view chars_;
+  SplitMix64& rng_;
+  std::u32string left_;
+};
+
+}  // namespace
+
 std::vector<std::u32string> PanelNames(int count, std::uint64_t seed) {
   SplitMix64 rng{seed ^ 0x70616E656Cull};
+  Deck surnames(kPanelSurnames, rng), given(kPanelGiven, rng);
   std::vector<std::u32string> out;
   while (static_cast<int>(out.size()) < count) {
     const std::size_t shape = rng.Below(20);
     std::u32string name;
-    std::size_t given = shape < 9 ? 1 : 2;
+    std::size_t givenCount = shape < 9 ? 1 : 2;
     if (shape == 18) {
       name = kPanelCompoundSurnames[rng.Below(std::size(kPanelCompoundSurnames))];
     } else {
-      name = kPanelSurnames[rng.Below(kPanelSurnames.size())];
-      if (shape == 19) given = 3;
+      name = surnames.Draw();
+      if (shape == 19) givenCount = 3;
     }
-    for (std::size_t k = 0; k < given; ++k) name += kPanelGiven[rng.Below(kPanelGiven.size())];
+    for (std::size_t k = 0; k < givenCount; ++k) name += given.Draw();
     out.push_back(name);
   }
   return out;

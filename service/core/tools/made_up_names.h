@@ -28,7 +28,8 @@ extern const std::u32string_view kPanelGiven;
 
 // `count` names from the panel lists, by seed: about nine in twenty of two
 // characters, nine of three, two of four (a compound surname, or a surname
-// and three given characters).
+// and three given characters). A surname or given character comes back only
+// once every other one of its list has been used.
 [[nodiscard]] std::vector<std::u32string> PanelNames(int count, std::uint64_t seed);
 
 }  // namespace cangtou::poemsvc
