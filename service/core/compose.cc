@@ -335,8 +335,8 @@ class Composer {
   // journey, of one exchange): they share its occasion and its voice, so
   // they read with the run better than a line found by meaning alone.
   bool Sibling(std::size_t slot, const Want& w, Chosen& out) {
-    constexpr std::uint32_t kNearby = 2000;  // run poems either side of the run's
-    constexpr std::size_t kLooks = 256;
+    constexpr std::uint32_t kNearby = 300;  // run poems either side of the run's
+    constexpr std::size_t kLooks = 64;
     if (!plan_ || !names_[slot].primary) return false;
     // The nearest run's poem.
     const RunBlock* anchor = &plan_->blocks[0];

@@ -16,9 +16,9 @@ namespace {
 
 // How many entries of a run list one query looks at, and how many blocks a
 // shape keeps: enough for a choice, few enough for a quick answer.
-constexpr std::size_t kScanPairs = 1024;
+constexpr std::size_t kScanPairs = 512;
 constexpr std::size_t kScanSingle = 256;
-constexpr std::size_t kBlocksPerShape = 16;
+constexpr std::size_t kBlocksPerShape = 10;
 // Asked for a theme, the search looks this many times wider, so that the
 // theme has runs of its own to choose among.
 constexpr std::size_t kThemedWider = 16;
