@@ -140,8 +140,8 @@ class Composer {
     chosen_.assign(count, Chosen{});
     PlanRuns(count);
     const int rhyme = req_.rhyme == RhymeScheme::kNone ? 0
-                      : plan_ && plan_->rhyme ? plan_->rhyme
-                                              : ChooseRhyme(wants);
+                      : plan_ && plan_->rhyme          ? plan_->rhyme
+                                                       : ChooseRhyme(wants);
     if (plan_ && plan_->start >= 0) {
       startOblique_ = plan_->start == 1;
       startFree_ = false;
@@ -216,7 +216,6 @@ class Composer {
       if (forms.empty()) forms.push_back(0);
       ask.forms.push_back(std::move(forms));
     }
-    ask.nameCodes = nameCodes_;
     ask.theme = theme_;
     ask.themeText = req_.theme.substr(0, kThemeLength);
     // The best plan whose other name lines can keep its rhyme and tone
@@ -257,7 +256,8 @@ class Composer {
         const auto codes = index_.LineCodes(
             length_, index_.RunLine(length_, poem.first + static_cast<std::uint32_t>(pos)), buf);
         const Meaning m = LineMeaning(index_, codes, position_);
-        for (std::size_t d = 0; d < m.size(); ++d) slotAim_[static_cast<std::size_t>(slot)][d] += m[d];
+        for (std::size_t d = 0; d < m.size(); ++d)
+          slotAim_[static_cast<std::size_t>(slot)][d] += m[d];
       }
       for (int k = 0; k < block.count; ++k) {
         const auto slot = static_cast<std::size_t>(block.slot + k);
@@ -270,8 +270,9 @@ class Composer {
         c.fromLength = length_;
         c.poem = poem.poem;
         c.run = static_cast<int>(b);
-        c.meaning = LineMeaning(index_, std::span<const std::uint16_t>(c.codes.data(), codes.size()),
-                                slot < req_.name.size() ? position_ : -1);
+        c.meaning =
+            LineMeaning(index_, std::span<const std::uint16_t>(c.codes.data(), codes.size()),
+                        slot < req_.name.size() ? position_ : -1);
         chosen_[slot] = slot < req_.name.size() ? Named(slot, c) : c;
       }
     }
@@ -303,8 +304,8 @@ class Composer {
               ForEachRange(runs, rung, topic, [&](std::span<const std::uint32_t>) { fits = true; });
           fits = fits || (firstFree && !Run(list, true, true, second).empty());
         } else {
-          fits = !Run(list, true, i % 2 == 0 && req_.rhyme == RhymeScheme::kQuatrain, second)
-                      .empty();
+          fits =
+              !Run(list, true, i % 2 == 0 && req_.rhyme == RhymeScheme::kQuatrain, second).empty();
         }
         if (fits) break;
       }
@@ -341,7 +342,8 @@ class Composer {
     // The nearest run's poem.
     const RunBlock* anchor = &plan_->blocks[0];
     for (const RunBlock& b : plan_->blocks)
-      if (std::abs(b.slot - static_cast<int>(slot)) < std::abs(anchor->slot - static_cast<int>(slot)))
+      if (std::abs(b.slot - static_cast<int>(slot)) <
+          std::abs(anchor->slot - static_cast<int>(slot)))
         anchor = &b;
     const std::uint32_t poems = index_.RunPoemCount(length_);
     if (poems == 0) return false;
@@ -966,8 +968,8 @@ class Composer {
     if (c.length) {
       // A run's line is credited to the run's poem, which may not be the
       // first poem the index found the line in.
-      const std::uint32_t poem = c.poem >= 0 ? static_cast<std::uint32_t>(c.poem)
-                                             : index_.PoemOf(c.fromLength, c.line);
+      const std::uint32_t poem =
+          c.poem >= 0 ? static_cast<std::uint32_t>(c.poem) : index_.PoemOf(c.fromLength, c.line);
       const auto a = index_.PoemAttribution(poem);
       line.author = a.author;
       line.dynasty = a.dynasty;

@@ -54,10 +54,10 @@ struct PoemLine {
 // Consecutive lines of the poem that stand one after the other in one real
 // poem: credited once, as that poem's lines from..from+count-1.
 struct PoemRun {
-  int first = 0;   // 0-based index of its first line in Poem::lines
-  int count = 0;   // two or more
-  int from = 1;    // 1-based number of its first line in the source poem
-  std::int64_t poem = -1;               // as PoemLine::poem
+  int first = 0;                       // 0-based index of its first line in Poem::lines
+  int count = 0;                       // two or more
+  int from = 1;                        // 1-based number of its first line in the source poem
+  std::int64_t poem = -1;              // as PoemLine::poem
   std::string author, dynasty, title;  // UTF-8
 };
 

@@ -32,10 +32,10 @@ std::span<const std::uint32_t> Range(std::span<const std::uint32_t> list, std::u
 std::span<const std::uint32_t> Run(std::span<const std::uint32_t> list, bool regulated,
                                    bool obliqueEnd, int secondOblique) {
   format::LineClass lo{.regulated = regulated,
-                    .obliqueEnd = obliqueEnd,
-                    .secondOblique = secondOblique == 1,
-                    .topic = 0,
-                    .rhyme = 0};
+                       .obliqueEnd = obliqueEnd,
+                       .secondOblique = secondOblique == 1,
+                       .topic = 0,
+                       .rhyme = 0};
   format::LineClass hi = lo;
   hi.secondOblique = secondOblique != 0;
   hi.topic = format::kTopicCount - 1;

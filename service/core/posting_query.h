@@ -53,10 +53,10 @@ void ForEachRange(const Runs& runs, const Rung& r, int topic, F f) {
   for (std::size_t k = 0; k < runs.size(); ++k) {
     if (runs[k].empty()) continue;
     format::LineClass c{.regulated = (k & 4) == 0,
-                     .obliqueEnd = (k & 2) != 0,
-                     .secondOblique = (k & 1) != 0,
-                     .topic = topic,
-                     .rhyme = r.rhyme};
+                        .obliqueEnd = (k & 2) != 0,
+                        .secondOblique = (k & 1) != 0,
+                        .topic = topic,
+                        .rhyme = r.rhyme};
     const std::uint32_t lo = format::ClassBits(c);
     if (!r.rhyme) c.rhyme = (1 << format::kRhymeBits) - 1;
     auto range = Range(runs[k], lo, format::ClassBits(c));

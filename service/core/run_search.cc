@@ -30,13 +30,13 @@ constexpr std::size_t kPlanSeeds = 8;
 // old-style poem's lines would break the poem's form where they join.
 constexpr float kPerLine = 10;
 constexpr float kPerLineThemed = 4;
-constexpr float kClosing = 4;        // the poem ends where its poet closed a quatrain
-constexpr float kOpening = 1;        // and begins where the poet began one
-constexpr float kLongPoem = -2;      // a stretch of a long old-style poem stands less alone
+constexpr float kClosing = 4;    // the poem ends where its poet closed a quatrain
+constexpr float kOpening = 1;    // and begins where the poet began one
+constexpr float kLongPoem = -2;  // a stretch of a long old-style poem stands less alone
 constexpr float kThemeCosine = 30;
-constexpr float kThemeTitle = 12;      // the title holds the whole theme
-constexpr float kThemeTitlePart = 6;   // a character of it
-constexpr float kThemeWord = 5;        // per character of the theme's words in its lines
+constexpr float kThemeTitle = 12;     // the title holds the whole theme
+constexpr float kThemeTitlePart = 6;  // a character of it
+constexpr float kThemeWord = 5;       // per character of the theme's words in its lines
 constexpr int kThemeWordsCounted = 4;
 constexpr float kJitter = 5;
 constexpr float kNearBest = 5;
@@ -176,8 +176,9 @@ class Search {
         auto hi = at;
         while (hi != other.end() && *hi < want) {
           at = hi;
-          hi = static_cast<std::size_t>(other.end() - hi) > step ? hi + static_cast<std::ptrdiff_t>(step)
-                                                                  : other.end();
+          hi = static_cast<std::size_t>(other.end() - hi) > step
+                   ? hi + static_cast<std::ptrdiff_t>(step)
+                   : other.end();
           step *= 2;
         }
         at = std::lower_bound(at, hi, want);
@@ -289,8 +290,10 @@ class Search {
         const Tone second = index_.ToneOf(codes[1]);
         if (second == Tone::kLevel || second == Tone::kOblique) {
           const int start = SecondOf(slot, true) == second ? 1 : 0;
-          if (b.start < 0) b.start = start;
-          else if (b.start != start) return false;
+          if (b.start < 0)
+            b.start = start;
+          else if (b.start != start)
+            return false;
         }
       }
       if (!Alternates(index_, codes)) return false;
@@ -316,10 +319,11 @@ class Search {
       const std::string_view title = index_.PoemAttribution(poem_.poem).title;
       // A title holding every character of the theme (送别 in 送别友人, 秋 and
       // 月 in 秋夜对月): one holding a single common one (山) says little.
-      const bool titled = !themeChars_.empty() &&
-                          std::all_of(themeChars_.begin(), themeChars_.end(), [&](const std::string& c) {
-                            return title.find(c) != std::string_view::npos;
-                          });
+      const bool titled =
+          !themeChars_.empty() &&
+          std::all_of(themeChars_.begin(), themeChars_.end(), [&](const std::string& c) {
+            return title.find(c) != std::string_view::npos;
+          });
       if (titled) {
         score += kThemeTitle;
       } else if (std::any_of(themeChars_.begin(), themeChars_.end(), [&](const std::string& c) {
@@ -344,8 +348,7 @@ class Search {
     if (plan.start >= 0 && b.start >= 0 && plan.start != b.start) return false;
     for (const RunBlock& o : plan.blocks)
       for (std::uint16_t e : b.rhymeEnds)
-        if (std::find(o.rhymeEnds.begin(), o.rhymeEnds.end(), e) != o.rhymeEnds.end())
-          return false;
+        if (std::find(o.rhymeEnds.begin(), o.rhymeEnds.end(), e) != o.rhymeEnds.end()) return false;
     return true;
   }
 

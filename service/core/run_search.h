@@ -49,8 +49,7 @@ struct RunAsk {
   int slots = 4;     // the poem's lines
   RhymeScheme rhyme = RhymeScheme::kQuatrain;
   std::vector<std::vector<std::uint16_t>> forms;  // per name character, its GBK forms
-  std::vector<std::uint16_t> nameCodes;            // every form of every name character
-  Meaning theme{};                                 // all zeros without a theme
+  Meaning theme{};                                // all zeros without a theme
   std::u32string themeText;
 };
 

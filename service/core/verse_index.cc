@@ -83,8 +83,7 @@ Result<VerseIndex> VerseIndex::Open(const std::string& path) {
     const Section records = l == 0 ? kRunPoems5 : kRunPoems7;
     const Section runLines = l == 0 ? kRunLines5 : kRunLines7;
     if (h.sections[records].size < sizeof(RunPoemRecord) ||
-        h.sections[records].size % sizeof(RunPoemRecord) != 0 ||
-        h.sections[runLines].size % 4 != 0)
+        h.sections[records].size % sizeof(RunPoemRecord) != 0 || h.sections[runLines].size % 4 != 0)
       return bad("run tables");
   }
   if (!need(kRunStarts, std::uint64_t{kRunListCount} * (kSlotCount + 1) * 4) ||
@@ -93,7 +92,8 @@ Result<VerseIndex> VerseIndex::Open(const std::string& path) {
   {
     auto runStart = index.section<std::uint32_t>(kRunListStart);
     auto runStarts = index.section<std::uint32_t>(kRunStarts);
-    if (runStart[0] != 0 || runStart[kRunListCount] != index.section<std::uint32_t>(kRunPostings).size())
+    if (runStart[0] != 0 ||
+        runStart[kRunListCount] != index.section<std::uint32_t>(kRunPostings).size())
       return bad("run lists");
     for (int l = 0; l < kRunListCount; ++l) {
       if (runStart[l] > runStart[l + 1]) return bad("run lists");
@@ -261,19 +261,20 @@ std::uint32_t VerseIndex::RunPoemOfPlace(int lineLength, std::uint32_t place) co
   const auto count = static_cast<std::uint32_t>(records.size() - 1);
   if (place >= section<std::uint32_t>(l == 0 ? format::kRunLines5 : format::kRunLines7).size())
     return count;
-  auto it = std::upper_bound(records.begin(), records.end() - 1, place,
-                             [](std::uint32_t p, const format::RunPoemRecord& r) { return p < r.first; });
+  auto it =
+      std::upper_bound(records.begin(), records.end() - 1, place,
+                       [](std::uint32_t p, const format::RunPoemRecord& r) { return p < r.first; });
   if (it == records.begin()) return count;
   return static_cast<std::uint32_t>(it - records.begin() - 1);
 }
 
-std::optional<std::uint32_t> VerseIndex::RunPoemOfRecord(int lineLength,
-                                                         std::uint32_t poem) const {
+std::optional<std::uint32_t> VerseIndex::RunPoemOfRecord(int lineLength, std::uint32_t poem) const {
   const int l = LengthIndex(lineLength);
   if (l < 0) return std::nullopt;
   auto records = section<format::RunPoemRecord>(l == 0 ? format::kRunPoems5 : format::kRunPoems7);
-  auto it = std::lower_bound(records.begin(), records.end() - 1, poem,
-                             [](const format::RunPoemRecord& r, std::uint32_t p) { return r.poem < p; });
+  auto it =
+      std::lower_bound(records.begin(), records.end() - 1, poem,
+                       [](const format::RunPoemRecord& r, std::uint32_t p) { return r.poem < p; });
   if (it == records.end() - 1 || it->poem != poem) return std::nullopt;
   return static_cast<std::uint32_t>(it - records.begin());
 }

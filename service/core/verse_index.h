@@ -92,8 +92,7 @@ class VerseIndex {
   std::uint32_t AuthorKey(std::uint32_t poem) const;
   // The places of the run poems' lines holding gbk at position (0, the
   // middle or the end), ascending; empty for another position.
-  std::span<const std::uint32_t> RunPostings(int lineLength, int position,
-                                             std::uint16_t gbk) const;
+  std::span<const std::uint32_t> RunPostings(int lineLength, int position, std::uint16_t gbk) const;
   // The run poem holding a place (RunPoemCount when out of range).
   std::uint32_t RunPoemOfPlace(int lineLength, std::uint32_t place) const;
   // The run poem of a poem number, when it is one.

@@ -83,7 +83,7 @@ class VerseLines {
   void EndOfShi();
 
   [[nodiscard]] const std::array<LineSet, 2>& lines() const { return lines_; }  // 5, then 7
-  [[nodiscard]] const std::array<RunTable, 2>& runs() const { return runs_; }  // 5, then 7
+  [[nodiscard]] const std::array<RunTable, 2>& runs() const { return runs_; }   // 5, then 7
   [[nodiscard]] const std::vector<format::PoemRecord>& poems() const { return poems_; }
   [[nodiscard]] const StringTable& strings() const { return strings_; }
   // Per slot: how often the marks read the character level, and oblique.

@@ -229,7 +229,8 @@ TEST(ComposeRuns, ThemeChoosesTheRun) {
       for (char32_t t : FromUtf8Lenient(title)) {
         const std::string tu = Utf8(std::u32string(1, t));
         bool alone = true;
-        for (const auto& [other, m] : without) alone &= other == title || other.find(tu) == std::string::npos;
+        for (const auto& [other, m] : without)
+          alone &= other == title || other.find(tu) == std::string::npos;
         if (!alone) continue;
         int chosen = 0;
         for (std::uint64_t seed = 1; seed <= 20; ++seed) {
@@ -238,7 +239,8 @@ TEST(ComposeRuns, ThemeChoosesTheRun) {
           ExpectRunsAreReal(index, 5, poem);
           chosen += !poem.runs.empty() && poem.runs[0].title == title;
         }
-        EXPECT_GE(chosen, 16) << Utf8(std::u32string(1, c)) << " theme " << tu << " title " << title;
+        EXPECT_GE(chosen, 16) << Utf8(std::u32string(1, c)) << " theme " << tu << " title "
+                              << title;
         return;
       }
     }

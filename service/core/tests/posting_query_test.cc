@@ -21,9 +21,9 @@ using testing::Gbk;
 TEST(PostingQuery, LadderGivesUpThePatternBeforeTheRhyme) {
   std::array<Rung, 10> ladder;
   const int n = Ladder({.rhyme = 5, .end = Tone::kLevel, .second = Tone::kOblique}, ladder);
-  const std::vector<Rung> want = {
-      {0, 0, 1, 5}, {1, 0, 1, 5}, {0, 0, 0, 5}, {1, 0, 0, 5},
-      {0, 0, 1, 0}, {1, 0, 1, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {-1, -1, -1, 0}};
+  const std::vector<Rung> want = {{0, 0, 1, 5}, {1, 0, 1, 5}, {0, 0, 0, 5},
+                                  {1, 0, 0, 5}, {0, 0, 1, 0}, {1, 0, 1, 0},
+                                  {0, 0, 0, 0}, {1, 0, 0, 0}, {-1, -1, -1, 0}};
   ASSERT_EQ(n, static_cast<int>(want.size()));
   for (int k = 0; k < n; ++k) {
     EXPECT_EQ(ladder[static_cast<std::size_t>(k)], want[static_cast<std::size_t>(k)]) << k;

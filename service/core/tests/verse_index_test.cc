@@ -75,10 +75,10 @@ TEST_F(OpenTest, DamagedTablesNeverReadOutOfBounds) {
     std::memcpy(&h, good.data(), sizeof h);
     // Open checks the posting tables and the strings' end; damage the rest.
     const format::Section damageable[] = {
-        format::kText5,    format::kText7,        format::kPoemOf5,   format::kPoemOf7,
-        format::kPostings, format::kFiller5,      format::kFiller7,   format::kPoems,
-        format::kCharInfo, format::kGbkToUnicode, format::kNameForms, format::kDonors,
-        format::kRunPoems5, format::kRunPoems7, format::kRunLines5, format::kRunLines7,
+        format::kText5,      format::kText7,        format::kPoemOf5,   format::kPoemOf7,
+        format::kPostings,   format::kFiller5,      format::kFiller7,   format::kPoems,
+        format::kCharInfo,   format::kGbkToUnicode, format::kNameForms, format::kDonors,
+        format::kRunPoems5,  format::kRunPoems7,    format::kRunLines5, format::kRunLines7,
         format::kRunPostings};
     for (int k = 0; k < 200; ++k) {
       const auto& ref = h.sections[damageable[next() % std::size(damageable)]];
@@ -226,9 +226,10 @@ TEST(VerseIndex, RunTablesHoldWholePoemsInOrder) {
         const auto places = index.RunPostings(length, key.position, testing::Gbk(index, c));
         EXPECT_TRUE(std::is_sorted(places.begin(), places.end()));
         for (std::uint32_t p : places)
-          EXPECT_EQ(testing::LineText(index, length, index.RunLine(length, p))
-                        [static_cast<std::size_t>(key.position)],
-                    c);
+          EXPECT_EQ(
+              testing::LineText(index, length,
+                                index.RunLine(length, p))[static_cast<std::size_t>(key.position)],
+              c);
       }
     }
   }
