@@ -149,10 +149,17 @@ std::span<const std::uint32_t> VerseIndex::Postings(int lineLength, int position
   const int list = format::ListOf(lineLength, position);
   const int slot = format::SlotOfGbk(gbk);
   if (list < 0 || slot < 0) return {};
+  return ListRange(format::kStarts, format::kPostings, format::kListStart, list, slot);
+}
+
+std::span<const std::uint32_t> VerseIndex::ListRange(format::Section starts,
+                                                     format::Section postings,
+                                                     format::Section listStart, int list,
+                                                     int slot) const {
   const std::uint32_t* table =
-      section<std::uint32_t>(format::kStarts).data() + list * (format::kSlotCount + 1);
-  const std::uint32_t* all = section<std::uint32_t>(format::kPostings).data() +
-                             section<std::uint32_t>(format::kListStart)[list];
+      section<std::uint32_t>(starts).data() + list * (format::kSlotCount + 1);
+  const std::uint32_t* all =
+      section<std::uint32_t>(postings).data() + section<std::uint32_t>(listStart)[list];
   return {all + table[slot], all + table[slot + 1]};
 }
 
@@ -175,18 +182,7 @@ std::span<const std::uint16_t> VerseIndex::LineCodes(int lineLength, std::uint32
 }
 
 VerseIndex::Attribution VerseIndex::AttributionOf(int lineLength, std::uint32_t line) const {
-  const int l = LengthIndex(lineLength);
-  if (l < 0 || line >= header().lineCount[l]) return {};
-  const std::uint32_t poem =
-      section<std::uint32_t>(l == 0 ? format::kPoemOf5 : format::kPoemOf7)[line];
-  auto poems = section<format::PoemRecord>(format::kPoems);
-  if (poem >= poems.size()) return {};
-  auto strings = section<char>(format::kStrings);
-  auto str = [&](std::uint32_t off) -> std::string_view {
-    return off < strings.size() ? std::string_view(strings.data() + off) : std::string_view();
-  };
-  const format::PoemRecord& r = poems[poem];
-  return {str(r.author), str(r.dynasty), str(r.title)};
+  return PoemAttribution(PoemOf(lineLength, line));
 }
 
 VerseIndex::Attribution VerseIndex::PoemAttribution(std::uint32_t poem) const {
@@ -247,11 +243,7 @@ std::span<const std::uint32_t> VerseIndex::RunPostings(int lineLength, int posit
   const int list = format::RunListOf(lineLength, position);
   const int slot = format::SlotOfGbk(gbk);
   if (list < 0 || slot < 0) return {};
-  const std::uint32_t* starts =
-      section<std::uint32_t>(format::kRunStarts).data() + list * (format::kSlotCount + 1);
-  const std::uint32_t* all = section<std::uint32_t>(format::kRunPostings).data() +
-                             section<std::uint32_t>(format::kRunListStart)[list];
-  return {all + starts[slot], all + starts[slot + 1]};
+  return ListRange(format::kRunStarts, format::kRunPostings, format::kRunListStart, list, slot);
 }
 
 std::uint32_t VerseIndex::RunPoemOfPlace(int lineLength, std::uint32_t place) const {

@@ -124,6 +124,10 @@ class VerseIndex {
  private:
   VerseIndex() = default;
   const format::Header& header() const { return *reinterpret_cast<const format::Header*>(base_); }
+  // The range of one character in one of the index's list tables (postings
+  // or run lists): per list kSlotCount + 1 starts, the lists back to back.
+  std::span<const std::uint32_t> ListRange(format::Section starts, format::Section postings,
+                                           format::Section listStart, int list, int slot) const;
   template <typename T>
   std::span<const T> section(format::Section s) const {
     const auto& ref = header().sections[s];
