@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "service/core/meaning.h"
+#include "service/core/openers.h"
 #include "service/core/posting_query.h"
 #include "service/core/run_search.h"
 #include "service/core/splitmix.h"
@@ -273,6 +274,13 @@ class Composer {
         c.meaning =
             LineMeaning(index_, std::span<const std::uint16_t>(c.codes.data(), codes.size()),
                         slot < req_.name.size() ? position_ : -1);
+        if (slot < req_.name.size()) {
+          // A line that opened on a word the name stands in for (run_search.h).
+          const auto forms = Forms(names_[slot]);
+          const std::uint16_t had = c.codes[static_cast<std::size_t>(position_)];
+          if (std::find(forms.begin(), forms.end(), had) == forms.end())
+            c.source = LineSource::kAdapted;
+        }
         chosen_[slot] = slot < req_.name.size() ? Named(slot, c) : c;
       }
     }
@@ -726,6 +734,12 @@ class Composer {
             std::copy(codes.end() - length_, codes.end(), c.codes.begin());
             const bool sameTone =
                 ToneFits(index_.ToneOf(c.codes[static_cast<std::size_t>(position_)]), putTone);
+            // A lent line must not leave half a word behind (君王 → 李王).
+            if (src.put && position_ == 0 && src.fromLength == length_ &&
+                kStandAloneOpeners.find(index_.ToUnicode(c.codes[0])) !=
+                    std::u32string_view::npos &&
+                !OpensStandAlone(index_.ToUnicode(c.codes[0]), index_.ToUnicode(c.codes[1])))
+              continue;
             if (src.put) c.codes[static_cast<std::size_t>(position_)] = src.put;
             if (Clashes(c.codes, slot)) continue;
             c.length = length_;
@@ -930,14 +944,11 @@ class Composer {
     return false;
   }
 
-  // At the head, a line that opens on a word standing alone (a pronoun, or
-  // an adverb before the verb: 我寄愁心, 忽见陌头) reads on with the name in
-  // its place, the name becoming who acts; a line opening on a two-character
-  // word (春风, 故乡) would leave half a word. A few such openers, from a
-  // random one, each with many lines.
+  // At the head, a line that opens on a word standing alone (openers.h)
+  // reads on with the name in its place. A few such openers, from a random
+  // one, each with many lines.
   bool StandAloneLender(std::size_t slot, std::uint16_t g, const Rung& rung, Chosen& c) {
-    static constexpr std::u32string_view kOpeners =
-        U"我君吾谁忽又却正犹独更莫欲遥曾已始共偏还亦皆惟只尚渐频常每";
+    constexpr std::u32string_view kOpeners = kStandAloneOpeners;
     constexpr std::size_t kTries = 4;
     const std::size_t from = rng_.Below(kOpeners.size());
     for (std::size_t k = 0; k < kTries; ++k) {
