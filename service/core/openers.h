@@ -14,9 +14,10 @@ inline constexpr std::u32string_view kStandAloneOpeners =
 // Words an opener begins, where it does not stand alone (君王, 更漏, 尚书):
 // the name put in its place would leave half of the word.
 inline constexpr std::u32string_view kOpenerWords[] = {
-    U"君王", U"君子", U"君臣", U"君侯", U"君恩", U"君门", U"君亲", U"君父", U"更漏", U"更鼓",
-    U"更筹", U"更阑", U"尚书", U"始皇", U"正月", U"正朔", U"曾孙", U"曾祖", U"共工", U"犹子",
-    U"莫邪", U"莫愁", U"常娥", U"我辈", U"吾辈", U"吾曹", U"吾徒", U"独孤", U"偏师"};
+    U"君王", U"君子", U"君臣", U"君侯", U"君恩", U"君门", U"君亲", U"君父", U"更漏",
+    U"更鼓", U"更筹", U"更阑", U"尚书", U"始皇", U"正月", U"正朔", U"曾孙", U"曾祖",
+    U"共工", U"犹子", U"莫邪", U"莫愁", U"常娥", U"我辈", U"吾辈", U"吾曹", U"吾徒",
+    U"独孤", U"偏师", U"只今", U"更深", U"更衣", U"更残"};
 
 // Whether a line opening on first, second opens on a word standing alone.
 constexpr bool OpensStandAlone(char32_t first, char32_t second) {
