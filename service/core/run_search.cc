@@ -37,8 +37,11 @@ constexpr float kPerLineThemed = 4;
 constexpr float kPerAdapted = 6;
 constexpr float kPerAdaptedThemed = 2;
 // Each line a block holds beyond a couplet: three or four lines of one poem
-// read as one, where two couplets of two poems meet in the middle.
-constexpr float kLongerRun = 12;
+// read as one, where two couplets of two poems meet in the middle (blind
+// readers rated lines 2-4 of one poem with a fitted first line well above
+// two couplets of two poems). So a three-line run, even with a line put in,
+// outweighs two real couplets.
+constexpr float kLongerRun = 16;
 constexpr float kLongerRunThemed = 4;
 constexpr float kClosing = 4;    // the poem ends where its poet closed a quatrain
 constexpr float kOpening = 1;    // and begins where the poet began one
@@ -52,7 +55,7 @@ constexpr float kJitter = 5;
 constexpr float kNearBest = 5;
 // Asked again, a name should not get the one run that outscores all others
 // every time: the next best joins the draw, and one or two more when they
-// are not far below.
+// are not far below, as long as they keep as many lines of one poem.
 constexpr std::size_t kVarietyPool = 3;
 constexpr float kVarietyMargin = 30;
 
@@ -142,8 +145,14 @@ class Search {
     // A theme decides among them instead.
     const float margin = themed_ ? 0.f : kNearBest;
     while (near < plans.size() && plans[near].score >= plans[0].score - margin) ++near;
+    auto longest = [](const RunPlan& p) {
+      int count = 0;
+      for (const RunBlock& b : p.blocks) count = std::max(count, b.count);
+      return count;
+    };
     if (!themed_)
       while (near < kVarietyPool && near < plans.size() &&
+             longest(plans[near]) >= longest(plans[0]) &&
              (near < 2 || plans[near].score >= plans[0].score - kVarietyMargin))
         ++near;
     for (std::size_t k = near; k > 1; --k) std::swap(plans[k - 1], plans[rng_.Below(k)]);
