@@ -274,13 +274,6 @@ class Composer {
         c.meaning =
             LineMeaning(index_, std::span<const std::uint16_t>(c.codes.data(), codes.size()),
                         slot < req_.name.size() ? position_ : -1);
-        if (slot < req_.name.size()) {
-          // A line that opened on a word the name stands in for (run_search.h).
-          const auto forms = Forms(names_[slot]);
-          const std::uint16_t had = c.codes[static_cast<std::size_t>(position_)];
-          if (std::find(forms.begin(), forms.end(), had) == forms.end())
-            c.source = LineSource::kAdapted;
-        }
         chosen_[slot] = slot < req_.name.size() ? Named(slot, c) : c;
       }
     }

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "service/core/han.h"
-#include "service/core/openers.h"
 #include "service/core/utf8.h"
 #include "service/core/verse_index.h"
 
@@ -31,16 +30,10 @@ constexpr std::size_t kPlanSeeds = 8;
 // old-style poem's lines would break the poem's form where they join.
 constexpr float kPerLine = 10;
 constexpr float kPerLineThemed = 4;
-// A name line whose head was a word standing alone (openers.h), the name
-// put in its place: the poet's line still answers its neighbours, but it is
-// worth less than a line that holds the name itself.
-constexpr float kPerAdapted = 6;
-constexpr float kPerAdaptedThemed = 2;
 // Each line a block holds beyond a couplet: three or four lines of one poem
 // read as one, where two couplets of two poems meet in the middle (blind
 // readers rated lines 2-4 of one poem with a fitted first line well above
-// two couplets of two poems). So a three-line run, even with a line put in,
-// outweighs two real couplets.
+// two couplets of two poems). So a three-line run outweighs two couplets.
 constexpr float kLongerRun = 16;
 constexpr float kLongerRunThemed = 4;
 constexpr float kClosing = 4;    // the poem ends where its poet closed a quatrain
@@ -101,10 +94,6 @@ class Search {
     }
     wider_ = themed_ ? kThemedWider : 1;
     if (themed_) ThemeWords();
-    // Only at the head can a name stand where a word stood alone.
-    if (ask.position == 0)
-      for (char32_t c : kStandAloneOpeners)
-        if (const std::uint16_t g = index.FormsOf(c).primary) openers_.push_back(g);
   }
 
   std::vector<RunPlan> Plans(std::size_t most) {
@@ -114,8 +103,6 @@ class Search {
     // longer names the couplets alone.
     for (int a = 0; a + 1 < names_; ++a) Pairs(a);
     if (names_ <= 3 && names_ <= ask_.slots) Single(names_ - 1, ask_.slots - (names_ - 1));
-    if (!openers_.empty())
-      for (int a = 0; a < names_ && a < ask_.slots; ++a) Anchors(a);
     std::sort(blocks_.begin(), blocks_.end(),
               [](const RunBlock& x, const RunBlock& y) { return x.score > y.score; });
     // One block may be found by more than one shape: keep its best.
@@ -184,34 +171,6 @@ class Search {
     return std::find(forms.begin(), forms.end(), code) != forms.end();
   }
 
-  // Whether a line may stand at name line `slot`: it holds the name, or (at
-  // the head) opens on a word the name may take the place of.
-  bool Stands(int slot, const RunLine& l) const {
-    const std::uint16_t code = l.codes[static_cast<std::size_t>(ask_.position)];
-    return HoldsName(slot, code) ||
-           (ask_.position == 0 &&
-            std::find(openers_.begin(), openers_.end(), code) != openers_.end() &&
-            OpensStandAlone(index_.ToUnicode(code), index_.ToUnicode(l.codes[1])));
-  }
-  bool Stands(int slot, std::uint32_t place) const {
-    RunLine l;
-    return Line(place, l) && Stands(slot, l);
-  }
-
-  // Whether the place before p holds the line before p's in the same poem.
-  bool SamePoemBefore(std::uint32_t p) const {
-    if (p == 0) return false;
-    const auto here = index_.RunPlaceInfo(ask_.length, p);
-    const auto before = index_.RunPlaceInfo(ask_.length, p - 1);
-    if (here.left + 1 < static_cast<int>(format::kRunLeftMax)) return before.left == here.left + 1;
-    return index_.RunPoemOfPlace(ask_.length, p - 1) == index_.RunPoemOfPlace(ask_.length, p);
-  }
-
-  std::uint16_t Head(std::uint32_t place) const {
-    RunLine l;
-    return Line(place, l) ? l.codes[0] : 0;
-  }
-
   bool Line(std::uint32_t place, RunLine& out) const {
     out.line = index_.RunLine(ask_.length, place);
     if (out.line == UINT32_MAX) return false;
@@ -273,7 +232,8 @@ class Search {
                     const int slot = a + count;
                     if (slot < names_) {
                       RunLine l;
-                      if (!Line(p + static_cast<std::uint32_t>(count), l) || !Stands(slot, l))
+                      if (!Line(p + static_cast<std::uint32_t>(count), l) ||
+                          !HoldsName(slot, l.codes[static_cast<std::size_t>(ask_.position)]))
                         break;
                     }
                     ++count;
@@ -303,43 +263,6 @@ class Search {
     }
   }
 
-  // At the head: the name's real lines, widened to the lines before and
-  // after them in their poem that open on a word the name may stand in for
-  // (忽见 → 李见), and past the name through to the poem's last line. A
-  // three-character name whose first two characters head no couplet may so
-  // keep three or four lines of one poem instead of a couplet.
-  void Anchors(int a) {
-    std::size_t kept = 0;
-    for (std::uint16_t f : ask_.forms[static_cast<std::size_t>(a)]) {
-      const auto list = index_.RunPostings(ask_.length, 0, f);
-      if (list.empty()) continue;
-      const std::size_t start = rng_.Below(list.size());
-      for (std::size_t k = 0;
-           k < list.size() && k < kScanSingle * wider_ && kept < kBlocksPerShape * wider_; ++k) {
-        const std::uint32_t p = list[(start + k) % list.size()];
-        int first = a;
-        std::uint32_t place = p;
-        while (first > 0 && SamePoemBefore(place) && Stands(first - 1, place - 1)) {
-          --first;
-          --place;
-        }
-        RunBlock b;
-        if (!Place(first, place, b)) continue;
-        int count = a - first + 1;
-        while (first + count < names_ && count < left_ &&
-               Stands(first + count, place + static_cast<std::uint32_t>(count)))
-          ++count;
-        // Past the name a run carries on only to the poem's end.
-        if (first + count >= names_ && ask_.slots - first <= left_) count = ask_.slots - first;
-        // Only blocks the other shapes do not find: one with a line put in.
-        if (count < 2 ||
-            (first == a && count <= 2 && a + 1 < names_ && HoldsName(a + 1, Head(place + 1))))
-          continue;
-        kept += Keep(b, count);
-      }
-    }
-  }
-
   // The block whose line at `slot` is at place p, when the poem's couplets
   // fall where the acrostic's do. Sets posMod4_ and left_; the poem itself
   // is looked up only for a block whose lines pass (Check).
@@ -364,8 +287,7 @@ class Search {
   bool Check(RunBlock& b) {
     const int n = ask_.length;
     // Asked for a theme, the reader hears the theme before one more real line.
-    float score = 0;
-    int real = 0;
+    float score = (themed_ ? kPerLineThemed : kPerLine) * static_cast<float>(b.count);
     Meaning sum{};
     int themeWords = 0;
     for (int k = 0; k < b.count; ++k) {
@@ -374,10 +296,6 @@ class Search {
       if (!Line(b.place + static_cast<std::uint32_t>(k), l)) return false;
       const std::span<const std::uint16_t> codes(l.codes.data(), static_cast<std::size_t>(n));
       const bool named = slot < names_;
-      const bool putIn = named && !HoldsName(slot, codes[static_cast<std::size_t>(ask_.position)]);
-      real += named && !putIn;
-      score += putIn ? (themed_ ? kPerAdaptedThemed : kPerAdapted)
-                     : (themed_ ? kPerLineThemed : kPerLine);
       for (int c = 0; c < n; ++c)
         if (!(named && c == ask_.position) && !InGb2312(codes[static_cast<std::size_t>(c)]))
           return false;
@@ -417,9 +335,6 @@ class Search {
         for (std::size_t d = 0; d < sum.size(); ++d) sum[d] += m[d];
       }
     }
-    // A block must hold the name somewhere: put in everywhere, it would be
-    // a stranger's poem with the heads replaced.
-    if (real == 0) return false;
     score +=
         (themed_ ? kLongerRunThemed : kLongerRun) * static_cast<float>(std::max(0, b.count - 2));
     b.runPoem = index_.RunPoemOfPlace(ask_.length, b.place);
@@ -482,7 +397,6 @@ class Search {
   bool themed_;
   std::vector<std::string> themeChars_;
   std::vector<std::uint16_t> themeCodes_;
-  std::vector<std::uint16_t> openers_;  // empty but at the head
   std::size_t wider_ = 1;
   VerseIndex::RunPoem poem_;
   int posMod4_ = 0, left_ = 0;  // of the place last given to Place

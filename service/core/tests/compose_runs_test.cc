@@ -68,18 +68,8 @@ void ExpectRunsAreReal(const VerseIndex& index, int length, const Poem& poem) {
         if (static_cast<int>(c) != line.highlight) {
           EXPECT_EQ(line.text[c], real[c]);
         }
-      // A name line whose poet's line held another character there opened
-      // on a word standing alone, and says it was put in.
-      if (line.highlight >= 0) {
-        const auto at = static_cast<std::size_t>(line.highlight);
-        const bool putIn =
-            line.text[at] != real[at] && Gbk(index, line.text[at]) != Gbk(index, real[at]);
-        EXPECT_EQ(line.adapted, putIn) << Utf8(line.text) << " from " << Utf8(real);
-        if (putIn) {
-          EXPECT_EQ(at, 0u);
-          EXPECT_TRUE(OpensStandAlone(real[0], real[1])) << Utf8(real);
-        }
-      }
+      // A run's name line is the poet's own: nothing put in.
+      EXPECT_FALSE(line.adapted) << Utf8(line.text);
     }
     covered += run.count;
   }
@@ -204,32 +194,12 @@ TEST(ComposeRuns, TheFittedFirstLineJoinsTheRun) {
   EXPECT_GT(fitted, 0);
 }
 
-// At the head a run may take a line that opened on a word standing alone
-// (忽见 → 春见): a two-character name whose second character heads line 2
-// of a quatrain opening on such a word may get the whole quatrain, the first
-// line marked as put in. Never a line whose opener begins a word (君王).
-TEST(ComposeRuns, AtTheHeadAWordStandingAloneMakesWayForTheName) {
-  const VerseIndex& index = Fixture();
-  int tried = 0, whole = 0;
-  for (const auto& quatrain : FormalQuatrains(index)) {
-    const std::u32string one = LineText(index, 5, index.RunLine(5, quatrain.first));
-    if (!OpensStandAlone(one[0], one[1])) continue;
-    ++tried;
-    const std::u32string name{U'春', CharAt(index, quatrain.first + 1, 0)};
-    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
-      const Poem poem = ComposePoem(index, {.name = name, .lineLength = 5, .seed = seed});
-      ExpectRunsAreReal(index, 5, poem);
-      if (poem.runs.size() == 1 && poem.runs[0].first == 0 && poem.runs[0].count == 4) {
-        ++whole;
-        EXPECT_TRUE(poem.lines[0].adapted) << Show(poem);
-        EXPECT_EQ(poem.lines[0].text[0], U'春');
-      }
-    }
-  }
-  ASSERT_GT(tried, 0) << "the fixture should hold such a quatrain";
-  EXPECT_GT(whole, 0);
+// A line lent at the head (a character with no line of its own) may open
+// on a word standing alone, never on a word such an opener begins.
+TEST(ComposeRuns, OpenersThatBeginAWordAreNotLent) {
   for (std::u32string_view word : kOpenerWords) EXPECT_FALSE(OpensStandAlone(word[0], word[1]));
   EXPECT_TRUE(OpensStandAlone(U'忽', U'见'));
+  EXPECT_TRUE(OpensStandAlone(U'君', U'看'));
   EXPECT_FALSE(OpensStandAlone(U'春', U'风'));
 }
 

@@ -272,23 +272,16 @@ TEST(ComposePoem, SeedRepeatsAndVaries) {
   for (std::size_t i = 0; i < a.lines.size(); ++i) EXPECT_EQ(a.lines[i].text, b.lines[i].text);
   EXPECT_EQ(a.rhymeGroup, b.rhymeGroup);
 
-  // Whole poems: a run may hold the same lines on every ask, and once its
-  // rhyme is fixed the fixture has only a line or two for the others.
-  auto text = [](const Poem& p) {
-    std::u32string all;
-    for (const PoemLine& l : p.lines) all += l.text;
-    return all;
-  };
-  std::set<std::u32string> seeded, unseeded;
+  std::set<std::u32string> firsts, unseeded;
   for (std::uint64_t seed = 1; seed <= 40; ++seed) {
     PoemRequest r = req;
     r.seed = seed;
-    seeded.insert(text(ComposePoem(Fixture(), r)));
+    firsts.insert(ComposePoem(Fixture(), r).lines[1].text);
     r.seed.reset();
-    unseeded.insert(text(ComposePoem(Fixture(), r)));
+    unseeded.insert(ComposePoem(Fixture(), r).lines[1].text);
   }
-  EXPECT_GT(seeded.size(), 1u);
-  EXPECT_GT(unseeded.size(), 1u);
+  EXPECT_GT(firsts.size(), 2u);
+  EXPECT_GT(unseeded.size(), 2u);
 }
 
 TEST(ComposePoem, TraditionalNameFindsSimplifiedLines) {
