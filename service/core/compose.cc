@@ -10,6 +10,7 @@
 
 #include "service/core/meaning.h"
 #include "service/core/openers.h"
+#include "service/core/plain_verse.h"
 #include "service/core/posting_query.h"
 #include "service/core/run_search.h"
 #include "service/core/splitmix.h"
@@ -87,6 +88,8 @@ constexpr std::size_t kBestShare = 3;
 constexpr int kTopicsBeforeSettling = 3;
 constexpr float kFarBelowBest = 0.3f;
 constexpr float kOtherTonePenalty = 0.3f;
+// A gatha's or a word game's line (plain_verse.h): only when no other serves.
+constexpr float kNotPlainPenalty = 2.f;
 constexpr float kThemeWeight = 1.5f;
 constexpr float kSlotAimWeight = 2.f;
 constexpr int kEchoCharacters = 3;
@@ -368,7 +371,8 @@ class Composer {
         const std::uint32_t r = index_.RunPoemOfPlace(length_, place);
         if (r == anchor->runPoem) continue;
         const std::uint32_t poem = index_.RunPoemAt(length_, r).poem;
-        if (index_.AuthorKey(poem) != author) continue;
+        if (index_.AuthorKey(poem) != author || !PlainVerse(index_.PoemAttribution(poem).title))
+          continue;
         Chosen c;
         c.line = index_.RunLine(length_, place);
         std::uint16_t buf[7];
@@ -764,6 +768,8 @@ class Composer {
             const float norm = std::sqrt(Dot(c.meaning, c.meaning));
             c.score = aimed && norm > 0 ? Dot(c.meaning, aim) / (norm * aimNorm) : 0.f;
             if (src.preferSameTone && !sameTone) c.score -= kOtherTonePenalty;
+            if (!PlainVerse(index_.AttributionOf(src.fromLength, line).title))
+              c.score -= kNotPlainPenalty;
             found[n++] = c;
           }
         });

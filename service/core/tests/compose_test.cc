@@ -1,4 +1,5 @@
 #include "service/core/compose.h"
+#include "service/core/plain_verse.h"
 
 #include <gtest/gtest.h>
 
@@ -695,6 +696,32 @@ TEST(ComposePoemTones, HoldOnTheRealIndex) {
 bool InGb2312(std::uint16_t g) {
   const int lead = g >> 8, trail = g & 0xFF;
   return lead >= 0xA1 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE;
+}
+
+// On the real index: no run from a gatha, a eulogy or a word game
+// (plain_verse.h), and hardly a line, though such verse is rich in the
+// rare characters of given names (珂 琦 瀚 澜 …).
+TEST(ComposePoemReadable, RunsAndLinesComeFromPlainVerse) {
+  SKIP_WITHOUT_REAL_INDEX();
+  auto index = VerseIndex::Open(REAL_INDEX);
+  ASSERT_TRUE(index);
+  const std::u32string_view surnames = U"纪裴管翟骆邢靳乔苗项";
+  const std::u32string_view given = U"菁翰朗韵薇珂澜炜淳琦";
+  int lines = 0, notPlain = 0;
+  for (std::size_t k = 0; k < surnames.size(); ++k)
+    for (const std::u32string& name :
+         {std::u32string{surnames[k], given[k]},
+          std::u32string{surnames[k], given[k], given[(k + 3) % given.size()]}})
+      for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+        const Poem poem = ComposePoem(*index, {.name = name, .seed = seed});
+        SCOPED_TRACE(Show(poem));
+        for (const PoemRun& run : poem.runs) EXPECT_TRUE(PlainVerse(run.title)) << run.title;
+        for (const PoemLine& line : poem.lines) {
+          ++lines;
+          notPlain += !PlainVerse(line.title);
+        }
+      }
+  EXPECT_LE(notPlain * 50, lines) << notPlain << " of " << lines;
 }
 
 // On the real index: a name line shows a character outside GB2312 only
