@@ -88,8 +88,6 @@ constexpr std::size_t kBestShare = 3;
 constexpr int kTopicsBeforeSettling = 3;
 constexpr float kFarBelowBest = 0.3f;
 constexpr float kOtherTonePenalty = 0.3f;
-// A gatha's or a word game's line (plain_verse.h): only when no other serves.
-constexpr float kNotPlainPenalty = 2.f;
 constexpr float kThemeWeight = 1.5f;
 constexpr float kSlotAimWeight = 2.f;
 constexpr int kEchoCharacters = 3;
@@ -768,8 +766,6 @@ class Composer {
             const float norm = std::sqrt(Dot(c.meaning, c.meaning));
             c.score = aimed && norm > 0 ? Dot(c.meaning, aim) / (norm * aimNorm) : 0.f;
             if (src.preferSameTone && !sameTone) c.score -= kOtherTonePenalty;
-            if (!PlainVerse(index_.AttributionOf(src.fromLength, line).title))
-              c.score -= kNotPlainPenalty;
             found[n++] = c;
           }
         });
@@ -790,6 +786,17 @@ class Composer {
     for (std::size_t i = 1; i < n; ++i)
       for (std::size_t j = i; j > 0 && found[j].score > found[j - 1].score; --j)
         std::swap(found[j], found[j - 1]);
+    // A gatha's or a word game's line (plain_verse.h) only when no other
+    // serves: the best few are looked at, each not plain one sent last.
+    for (std::size_t i = 0, looked = 0; i < n && looked < n; ++looked) {
+      if (PlainVerse(index_.AttributionOf(found[i].fromLength, found[i].line).title)) {
+        if (++i >= kBestShare) break;
+        continue;
+      }
+      std::rotate(found.begin() + static_cast<std::ptrdiff_t>(i),
+                  found.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                  found.begin() + static_cast<std::ptrdiff_t>(n));
+    }
     // Among the best few, but never one that falls well below the best.
     std::size_t pool = std::min(n, kBestShare);
     while (pool > 1 && found[pool - 1].score < found[0].score - kFarBelowBest) --pool;
