@@ -88,6 +88,7 @@ struct PanelCase {
   const char* label;
   int length;
   bool themes;
+  bool whole = false;
 };
 
 class PanelFilesTest : public ::testing::TestWithParam<PanelCase> {};
@@ -97,7 +98,8 @@ class PanelFilesTest : public ::testing::TestWithParam<PanelCase> {};
 TEST_P(PanelFilesTest, SheetAndKeyAgreeAndTheSheetTellsNoSource) {
   const auto& c = GetParam();
   const VerseIndex& index = Fixture();
-  const PanelOptions options{.count = 3, .lineLength = c.length, .seed = 4, .themes = c.themes};
+  const PanelOptions options{
+      .count = 3, .lineLength = c.length, .seed = 4, .themes = c.themes, .whole = c.whole};
   const auto poems = MakePanel(index, options);
   ASSERT_TRUE(poems) << poems.error();
   const auto dir = std::filesystem::path(::testing::TempDir()) / (std::string("panel_") + c.label);
@@ -118,6 +120,9 @@ TEST_P(PanelFilesTest, SheetAndKeyAgreeAndTheSheetTellsNoSource) {
     EXPECT_EQ(sheetText.find(word), std::string::npos) << word;
   for (std::u32string_view theme : kPanelThemes)
     EXPECT_EQ(sheet.header.find(Utf8(theme)) != std::string::npos, c.themes) << Utf8(theme);
+  // Read whole, the first characters count; else the reader leaves them aside.
+  EXPECT_EQ(sheet.header.find("Ignore the first character") != std::string::npos, !c.whole);
+  EXPECT_EQ(sheet.header.find("first characters included") != std::string::npos, c.whole);
 
   const RunFinder finder(index);
   std::map<std::string, int> bySource, byTheme;
@@ -165,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Panel, PanelFilesTest,
                          ::testing::Values(PanelCase{"seven", 7, false},
                                            PanelCase{"five", 5, false},
                                            PanelCase{"themes_seven", 7, true},
-                                           PanelCase{"themes_five", 5, true}),
+                                           PanelCase{"themes_five", 5, true},
+                                           PanelCase{"whole_seven", 7, false, true}),
                          [](const auto& p) { return std::string(p.param.label); });
 
 // The same seed gives the same panel; another seed another order and poems.

@@ -28,7 +28,8 @@ int Usage(FILE* out) {
       "[theme=WORD]\n"
       "       cangtou-index quality FILE [--count N] [--names FILE] [--theme WORD] [--print FILE]\n"
       "       cangtou-index quality FILE --score FILE\n"
-      "       cangtou-index panel FILE --out DIR [--count N] [--length 5|7] [--seed S] [--themes]\n"
+      "       cangtou-index panel FILE --out DIR [--count N] [--length 5|7] [--seed S] "
+      "[--themes|--whole]\n"
       "build     writes the verse index from the chinese-poetry package in DIR\n"
       "coverage  composes a poem for each of the 6,763 GB2312 characters for every\n"
       "          line length and placement and counts where its line came from, then how\n"
@@ -42,7 +43,9 @@ int Usage(FILE* out) {
       "          other in one real poem) and a held-out coherence, for head, tail and middle\n"
       "panel     writes DIR/sheet.txt, N real quatrains, N of ours and N naive ones shuffled\n"
       "          and unlabelled for a blind reader, and DIR/key.txt; --themes: N of ours for\n"
-      "          each of six themes. Score the reader's file with tools/panel_score.py\n",
+      "          each of six themes; --whole: the reader reads the first characters too, told\n"
+      "          that some poems are acrostics. Score the reader's file with "
+      "tools/panel_score.py\n",
       out);
   return out == stdout ? 0 : 2;
 }
@@ -224,8 +227,8 @@ int Panel(int argc, char** argv) {
   std::string out;
   for (int i = 3; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (a == "--themes") {
-      options.themes = true;
+    if (a == "--themes" || a == "--whole") {
+      (a == "--themes" ? options.themes : options.whole) = true;
       continue;
     }
     if (i + 1 >= argc) return Usage(stderr);

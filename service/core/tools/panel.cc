@@ -172,6 +172,17 @@ std::string SheetText(const std::vector<PanelPoem>& poems, const PanelOptions& o
          "Write one line per poem: its number and the theme (the word or its number),\n"
          "e.g. \"1 送别\".\n"
          "以下每首诗各写上列六个主题之一：请为每首选一个主题。各句首字不必理会。\n";
+  } else if (o.whole) {
+    s += "Some of these poems are acrostics: the first character of each line was fixed\n"
+         "in advance (they spell a name), so a first character may be unusual. Read each\n"
+         "poem WHOLE, first characters included, and rate it from 1 to 5: does it read as\n"
+         "one good poem? One scene, mood or thought carried from line to line, lines that\n"
+         "answer each other, and every line making sense as written, its first character\n"
+         "included (5: a good, whole poem; 1: lines that do not belong together or do not\n"
+         "make sense).\n"
+         "Write one line per poem: its number and your rating, e.g. \"1 4\".\n"
+         "请逐首评分（1-5）：部分为藏头诗，各句首字预先指定。请连同首字通读全诗：是否读来为"
+         "一首好诗——一景一情贯穿，句句相应，每句（含首字）都讲得通？\n";
   } else {
     s += "Rate each poem from 1 to 5: does it read as ONE poem? One scene, mood or\n"
          "thought carried from line to line, lines that answer each other, an ending\n"

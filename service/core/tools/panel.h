@@ -47,6 +47,10 @@ struct PanelOptions {
   int lineLength = 7;  // 5 or 7
   std::uint64_t seed = 1;
   bool themes = false;
+  // The reader reads the first characters too, told that some poems are
+  // acrostics on names: what a person given the poem reads. Without it the
+  // first characters are left aside, as the readers were asked.
+  bool whole = false;
 };
 
 // The panel's poems in sheet order (numbered from 1). Fails when the index
