@@ -8,6 +8,7 @@
 #include <random>
 #include <utility>
 
+#include "service/core/line_fallbacks.h"
 #include "service/core/meaning.h"
 #include "service/core/openers.h"
 #include "service/core/posting_query.h"
@@ -70,6 +71,9 @@ struct Source {
   std::uint16_t put = 0;
   LineSource kind = LineSource::kVerbatim;
   bool preferSameTone = false;  // adapting: the replaced character had put's tone
+  // A line with a character a modern reader stumbles over may stand in, when
+  // the rung has no line without one (the fewest of them).
+  bool allowOdd = true;
 };
 
 // How many candidates a line is chosen among, and how many of the best a
@@ -552,7 +556,7 @@ class Composer {
             if (odd) {
               // A character a modern reader stumbles over: only when the
               // rung has no line without one, and the fewest of them.
-              if (allowOdd_ && (!oddFallback.length || odd < oddCount)) {
+              if (src.allowOdd && (!oddFallback.length || odd < oddCount)) {
                 oddFallback = c;
                 oddCount = odd;
               }
@@ -593,6 +597,8 @@ class Composer {
     return true;
   }
 
+  // A real line with the character itself beats any of the fallbacks as
+  // long as it keeps the line's end; the order is line_fallbacks.h's.
   Chosen ForName(std::size_t slot, const Want& want) {
     const CharForms& forms = names_[slot];
     // No GBK form at all: the page could not show the character, so the
@@ -600,59 +606,68 @@ class Composer {
     if (!forms.primary) return Completing(slot, want);
     // At the tail the character is the line's end: the tone pattern is left.
     const Want w = AtTail() ? Want{.second = want.second} : want;
-    std::array<Rung, 10> ladder;
-    const int rungs = Ladder(w, ladder);
     Chosen c;
-    // The first rungs keep the line's end (rhyme and tone); the rest give it up.
-    const int keepEnd = KeepEnd(w, ladder, rungs);
-    auto tryRungs = [&](const Source& src, int from, int to) {
+    if (Sibling(slot, w, c)) return Named(slot, c);
+    const bool firstFree = FirstMayEndOblique(slot, w);
+    const Want oblique{.rhyme = 0, .end = Tone::kOblique, .second = w.second};
+    const bool obliqueEarly = firstFree && ObliqueFirstForVariety(forms);
+    for (const Fallback& step : kNameLineFallbacks) {
+      if ((step.ending == Fallback::kOblique && !firstFree) ||
+          (step.ending == Fallback::kObliqueEarly && !obliqueEarly))
+        continue;
+      const Want& asked = step.ending == Fallback::kAsked ? w : oblique;
+      if (TryFallback(slot, asked, step, c)) return Named(slot, c);
+    }
+    return c;
+  }
+
+  // One step of the fallbacks: whether it found a line.
+  bool TryFallback(std::size_t slot, const Want& w, const Fallback& step, Chosen& c) {
+    switch (step.from) {
+      case Fallback::kOwnLines:
+        return OwnLines(slot, w, step, c);
+      case Fallback::kTrimmed:
+        return Trimmed(slot, w, step, c);
+      case Fallback::kDonors:
+      case Fallback::kAnyLine:
+        return Adapted(slot, w, step, c);
+    }
+    return false;
+  }
+
+  // A real line with the character, or another form of it, in place: the
+  // primary form on every rung the step allows, then each variant.
+  bool OwnLines(std::size_t slot, const Want& w, const Fallback& step, Chosen& c) {
+    const CharForms& forms = names_[slot];
+    std::array<Rung, 10> ladder;
+    const auto [from, to] = StepRungs(w, step, ladder);
+    const bool odd = step.odd == Fallback::kOddLast;
+    auto tryRungs = [&](const Source& src) {
       for (int k = from; k < to; ++k)
         if (Choose(slot, src, ladder[static_cast<std::size_t>(k)], c)) return true;
       return false;
     };
-    auto tryForms = [&](int from, int to) {
-      if (tryRungs({length_, forms.primary, position_}, from, to)) return true;
-      for (std::uint16_t v : forms.variants)
-        if (v && tryRungs({length_, v, position_, forms.primary, LineSource::kVariant}, from, to))
-          return true;
-      return false;
-    };
-    // A real line with the character itself beats any of the fallbacks as
-    // long as it keeps the line's end (rhyme and tone): a reader hears a
-    // broken rhyme before a character put in place, so the fallbacks that
-    // keep the end come before a real line that gives it up. One whose other
-    // characters a reader knows beats one with an odd character.
-    // A quatrain's first line may leave the rhyme and end oblique (首句仄收,
-    // the usual form at five characters): a real line, or a line lent by a
-    // donor, that does so keeps the poem's form. A character with only a
-    // line or two that rhyme takes such a line now and then, so that asked
-    // again it does not always get the same one.
-    const bool firstFree = FirstMayEndOblique(slot, w);
-    Want oblique = w;
-    oblique.rhyme = 0;
-    oblique.end = Tone::kOblique;
-    auto tryOblique = [&] {
-      const int n = Ladder(oblique, ladder);
-      const bool found =
-          tryForms(0, KeepEnd(oblique, ladder, n)) || Trimmed(slot, oblique, true, c);
-      Ladder(w, ladder);
-      return found;
-    };
-    if (Sibling(slot, w, c)) return Named(slot, c);
-    allowOdd_ = false;
-    if (firstFree && ObliqueFirstForVariety(forms) && tryOblique()) return Named(slot, c);
-    if (tryForms(0, keepEnd)) return Named(slot, c);
-    allowOdd_ = true;
-    if (tryForms(0, keepEnd)) return Named(slot, c);
-    if (firstFree && tryOblique()) return Named(slot, c);
-    const std::uint16_t g = forms.primary;
-    if (Trimmed(slot, w, true, c) || Adapted(slot, g, want, kDonors, true, c) ||
-        (firstFree && Adapted(slot, g, oblique, kDonors, true, c)) ||
-        Adapted(slot, g, want, kAnyLine, true, c) || tryForms(keepEnd, rungs) ||
-        Trimmed(slot, w, false, c) || Adapted(slot, g, want, kDonors, false, c) ||
-        Adapted(slot, g, want, kAnyLine, false, c))
-      return Named(slot, c);
-    return c;
+    if (tryRungs(
+            {.fromLength = length_, .key = forms.primary, .position = position_, .allowOdd = odd}))
+      return true;
+    for (std::uint16_t v : forms.variants)
+      if (v && tryRungs({.fromLength = length_,
+                         .key = v,
+                         .position = position_,
+                         .put = forms.primary,
+                         .kind = LineSource::kVariant,
+                         .allowOdd = odd}))
+        return true;
+    return false;
+  }
+
+  // The rungs [from, to) of w's ladder a step walks: those that keep the
+  // line's end, or the rest.
+  static std::pair<int, int> StepRungs(const Want& w, const Fallback& step,
+                                       std::array<Rung, 10>& ladder) {
+    const int rungs = Ladder(w, ladder);
+    const int keep = KeepEnd(w, ladder, rungs);
+    return step.rungs == Fallback::kKeepingEnd ? std::pair{0, keep} : std::pair{keep, rungs};
   }
 
   bool FirstMayEndOblique(std::size_t slot, const Want& w) const {
@@ -686,18 +701,24 @@ class Composer {
 
   // For 5-character lines, the last five characters of a 7-character line:
   // its 4th character becomes the 2nd, of the opposite tone in a regulated
-  // line. Only the rungs that keep the end, or only the others.
-  bool Trimmed(std::size_t slot, const Want& w, bool keepingEnd, Chosen& c) {
+  // line.
+  bool Trimmed(std::size_t slot, const Want& w, const Fallback& step, Chosen& c) {
     if (length_ != 5) return false;
     Want flipped = w;
     if (w.second != Tone::kUnknown)
       flipped.second = w.second == Tone::kLevel ? Tone::kOblique : Tone::kLevel;
     std::array<Rung, 10> ladder;
-    const int rungs = Ladder(flipped, ladder);
-    const int keep = KeepEnd(flipped, ladder, rungs);
-    for (int k = keepingEnd ? 0 : keep; k < (keepingEnd ? keep : rungs); ++k)
+    const auto [from, to] = StepRungs(flipped, step, ladder);
+    const bool odd = step.odd == Fallback::kOddLast;
+    for (int k = from; k < to; ++k)
       for (std::uint16_t g : Forms(names_[slot]))
-        if (Choose(slot, {7, g, position_ + 2, names_[slot].primary, LineSource::kTrimmed},
+        if (Choose(slot,
+                   {.fromLength = 7,
+                    .key = g,
+                    .position = position_ + 2,
+                    .put = names_[slot].primary,
+                    .kind = LineSource::kTrimmed,
+                    .allowOdd = odd},
                    ladder[static_cast<std::size_t>(k)], c))
           return true;
     return false;
@@ -716,25 +737,39 @@ class Composer {
   // donors (a same-meaning variant, or a character of the same syllable and
   // tone, so sound, tone pattern and rhyme survive); or any line, preferring
   // one whose own character there has the same tone (at the tail one whose
-  // end also shares the character's rhyme class). Only the rungs that keep
-  // the end, or only the others.
-  enum Lender { kDonors, kAnyLine };
-  bool Adapted(std::size_t slot, std::uint16_t g, const Want& want, Lender lender, bool keepingEnd,
-               Chosen& c) {
+  // end also shares the character's rhyme class).
+  bool Adapted(std::size_t slot, const Want& want, const Fallback& step, Chosen& c) {
+    const std::uint16_t g = names_[slot].primary;
     std::array<Rung, 10> ladder;
     const Want w = AtTail() ? Want{.rhyme = index_.RhymeOf(g), .second = want.second} : want;
-    const int rungs = Ladder(w, ladder);
-    const int keep = KeepEnd(w, ladder, rungs);
-    for (int k = keepingEnd ? 0 : keep; k < (keepingEnd ? keep : rungs); ++k) {
+    const auto [from, to] = StepRungs(w, step, ladder);
+    const bool odd = step.odd == Fallback::kOddLast;
+    for (int k = from; k < to; ++k) {
       const Rung& rung = ladder[static_cast<std::size_t>(k)];
-      if (lender == kAnyLine) {
-        if (position_ == 0 && StandAloneLender(slot, g, rung, c)) return true;
-        if (Choose(slot, {length_, 0, position_, g, LineSource::kAdapted, true}, rung, c))
+      if (step.from == Fallback::kAnyLine) {
+        if (position_ == 0 && StandAloneLender(slot, g, rung, odd, c)) return true;
+        if (Choose(slot,
+                   {.fromLength = length_,
+                    .key = 0,
+                    .position = position_,
+                    .put = g,
+                    .kind = LineSource::kAdapted,
+                    .preferSameTone = true,
+                    .allowOdd = odd},
+                   rung, c))
           return true;
         continue;
       }
       for (std::uint16_t d : index_.DonorsOf(g))
-        if (Choose(slot, {length_, d, position_, g, LineSource::kAdapted}, rung, c)) return true;
+        if (Choose(slot,
+                   {.fromLength = length_,
+                    .key = d,
+                    .position = position_,
+                    .put = g,
+                    .kind = LineSource::kAdapted,
+                    .allowOdd = odd},
+                   rung, c))
+          return true;
     }
     return false;
   }
@@ -742,14 +777,23 @@ class Composer {
   // At the head, a line that opens on a word standing alone (openers.h)
   // reads on with the name in its place. A few such openers, from a random
   // one, each with many lines.
-  bool StandAloneLender(std::size_t slot, std::uint16_t g, const Rung& rung, Chosen& c) {
+  bool StandAloneLender(std::size_t slot, std::uint16_t g, const Rung& rung, bool allowOdd,
+                        Chosen& c) {
     constexpr std::u32string_view kOpeners = kStandAloneOpeners;
     constexpr std::size_t kTries = 4;
     const std::size_t from = rng_.Below(kOpeners.size());
     for (std::size_t k = 0; k < kTries; ++k) {
       const char32_t opener = kOpeners[(from + k * 7) % kOpeners.size()];
       const std::uint16_t d = index_.FormsOf(opener).primary;
-      if (d && Choose(slot, {length_, d, 0, g, LineSource::kAdapted}, rung, c)) return true;
+      if (d && Choose(slot,
+                      {.fromLength = length_,
+                       .key = d,
+                       .position = 0,
+                       .put = g,
+                       .kind = LineSource::kAdapted,
+                       .allowOdd = allowOdd},
+                      rung, c))
+        return true;
     }
     return false;
   }
@@ -793,8 +837,7 @@ class Composer {
   Rng rng_;
   Meaning theme_{};
   bool hasTheme_ = false;
-  bool allowOdd_ = true;  // whether a line with an odd character may stand in
-  Meaning target_{};      // the sum of the chosen lines' vectors
+  Meaning target_{};  // the sum of the chosen lines' vectors
   std::vector<CharForms> names_;
   std::vector<std::uint16_t> shown_;  // per name character, the form its line shows
   std::vector<std::uint16_t> nameCodes_;
