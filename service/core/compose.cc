@@ -8,10 +8,12 @@
 #include <random>
 #include <utility>
 
+#include "service/core/line_fallbacks.h"
 #include "service/core/meaning.h"
 #include "service/core/openers.h"
 #include "service/core/plain_verse.h"
 #include "service/core/posting_query.h"
+#include "service/core/rhyme_plan.h"
 #include "service/core/run_search.h"
 #include "service/core/splitmix.h"
 #include "service/core/verse_index.h"
@@ -70,6 +72,9 @@ struct Source {
   std::uint16_t put = 0;
   LineSource kind = LineSource::kVerbatim;
   bool preferSameTone = false;  // adapting: the replaced character had put's tone
+  // A line with a character a modern reader stumbles over may stand in, when
+  // the rung has no line without one (the fewest of them).
+  bool allowOdd = true;
 };
 
 // How many candidates a line is chosen among, and how many of the best a
@@ -127,30 +132,19 @@ class Composer {
     for (const CharForms& f : names_)
       for (std::uint16_t g : Forms(f)) nameCodes_.push_back(g);
 
-    std::vector<Want> wants(count);
     rhymes_.assign(count, false);
-    for (std::size_t i = 0; i < count; ++i) {
-      const bool even = i % 2 == 1;  // the 2nd, 4th, ... line
-      if (req_.rhyme == RhymeScheme::kQuatrain) {
-        wants[i].end = (i == 0 || even) ? Tone::kLevel : Tone::kOblique;
-        rhymes_[i] = i == 0 || even;
-      } else if (req_.rhyme == RhymeScheme::kEven) {
-        if (even) wants[i].end = Tone::kLevel;
-        rhymes_[i] = even;
-      }
-    }
+    for (std::size_t i = 0; i < count; ++i) rhymes_[i] = RhymesAt(req_.rhyme, static_cast<int>(i));
     chosen_.assign(count, Chosen{});
     PlanRuns(count);
-    const int rhyme = req_.rhyme == RhymeScheme::kNone ? 0
-                      : plan_ && plan_->rhyme          ? plan_->rhyme
-                                                       : ChooseRhyme(wants);
-    if (plan_ && plan_->start >= 0) {
-      startOblique_ = plan_->start == 1;
-      startFree_ = false;
+    const RhymePlan rhymePlan = PlanRhyme(count);
+    const int rhyme = rhymePlan.rhyme;
+    std::vector<Want> wants = SchemeWants(req_.rhyme, count, rhyme);
+    if (req_.rhyme != RhymeScheme::kNone) {
+      const bool startOblique = rhymePlan.start == Start::kOpen
+                                    ? ChooseStart(index_, RhymeAskOf(count), rhyme, rng_)
+                                    : rhymePlan.start == Start::kOblique;
+      for (std::size_t i = 0; i < count; ++i) wants[i].second = SecondOf(i, startOblique);
     }
-    for (std::size_t i = 0; i < count; ++i)
-      if (rhymes_[i]) wants[i].rhyme = rhyme;
-    if (req_.rhyme != RhymeScheme::kNone) SetTonePattern(wants);
 
     for (const Chosen& c : chosen_)
       if (c.length)
@@ -158,7 +152,7 @@ class Composer {
     bool first = true;
     for (std::size_t i : Order()) {
       if (chosen_[i].length) continue;  // a run's line
-      if (std::exchange(first, false) && startFree_ && i < req_.name.size()) {
+      if (std::exchange(first, false) && rhymePlan.eitherStart && i < req_.name.size()) {
         // Either start serves the name as well: the scarcest character takes
         // any of its lines, and the pattern starts from the one it took.
         Want free = wants[i];
@@ -186,18 +180,24 @@ class Composer {
   }
 
  private:
-  // The GBK forms to try for a name character: primary first.
-  struct FormList {
-    std::array<std::uint16_t, 4> codes{};
-    std::size_t n = 0;
-    const std::uint16_t* begin() const { return codes.data(); }
-    const std::uint16_t* end() const { return codes.data() + n; }
-  };
-  static FormList Forms(const CharForms& f) {
-    FormList out;
-    if (f.primary) out.codes[out.n++] = f.primary;
-    for (std::uint16_t v : f.variants)
-      if (v) out.codes[out.n++] = v;
+  RhymeAsk RhymeAskOf(std::size_t count) const {
+    return {.length = length_,
+            .position = position_,
+            .scheme = req_.rhyme,
+            .lines = count,
+            .names = std::span<const CharForms>(names_.data(), req_.name.size())};
+  }
+
+  // The rhyme class and tone start: a run plan's where it fixes them, else
+  // the name's (rhyme_plan.h).
+  RhymePlan PlanRhyme(std::size_t count) {
+    if (req_.rhyme == RhymeScheme::kNone) return {};
+    RhymePlan out = plan_ && plan_->rhyme ? RhymePlan{.rhyme = plan_->rhyme}
+                                          : ChooseRhyme(index_, RhymeAskOf(count), rng_);
+    if (plan_ && plan_->start >= 0) {
+      out.start = plan_->start == 1 ? Start::kOblique : Start::kLevel;
+      out.eitherStart = false;
+    }
     return out;
   }
 
@@ -417,200 +417,6 @@ class Composer {
     return poemsvc::SecondOf(static_cast<int>(i), startOblique);
   }
 
-  // The class most rhyming lines can take. At the head or middle, together
-  // with the tone start: the class with real level-ending lines for the
-  // most rhyming name characters, then the start and class with regulated
-  // lines in the pattern for the most name characters, picked at random
-  // among the best, weighted by how many lines the scarcest of them has.
-  // At the tail the name's characters end their lines: their own commonest
-  // class (the start is chosen after).
-  int ChooseRhyme(const std::vector<Want>& wants) {
-    using PerClass = std::array<std::uint64_t, kRhymeClassCount + 1>;
-    // A rhyme weighs more than the whole tone pattern of a long name.
-    constexpr std::uint64_t kRhymeFirst = 16;
-    constexpr std::size_t kNearTierOneIn = 2;
-    constexpr std::uint64_t kFewLines = 8;
-    std::array<PerClass, 2> score{};
-    PerClass weight{};
-    weight.fill(~std::uint64_t{0});
-    for (std::size_t i = 0; i < req_.name.size(); ++i) {
-      if (AtTail()) {
-        if (!rhymes_[i]) continue;
-        for (std::uint16_t g : Forms(names_[i])) {
-          if (int r = index_.RhymeOf(g)) {
-            for (PerClass& sc : score)
-              sc[static_cast<std::size_t>(r)] += index_.ToneOf(g) == Tone::kOblique ? 1 : 2;
-            break;
-          }
-        }
-        continue;
-      }
-      if (!rhymes_[i]) {
-        // A line that does not rhyme asks only for the pattern.
-        for (int start = 0; start < 2; ++start) {
-          const int second = Flag(SecondOf(i, start == 1));
-          bool fits = false;
-          for (std::uint16_t g : Forms(names_[i])) {
-            const auto list = index_.Postings(length_, position_, g);
-            for (int obl = 0; obl < 2 && !fits; ++obl)
-              if (Flag(wants[i].end) < 0 || Flag(wants[i].end) == obl)
-                fits = !Run(list, true, obl == 1, second).empty();
-          }
-          if (fits)
-            for (std::uint64_t& x : score[static_cast<std::size_t>(start)]) ++x;
-        }
-        continue;
-      }
-      PerClass n{};
-      std::array<std::array<bool, kRhymeClassCount + 1>, 2> inPattern{};
-      std::uint64_t any = 0;
-      // The level-ending lines of a list by class, and the classes with a
-      // regulated line in each start's pattern (flipped: the list's lines
-      // are cut, so their 4th character stands 2nd).
-      auto sample = [&](std::span<const std::uint32_t> list, bool flipped) {
-        for (bool regulated : {true, false})
-          SampleRhymes(Run(list, regulated, false, -1), [&](int cls, std::size_t stands) {
-            if (cls > 0 && cls <= kRhymeClassCount) n[static_cast<std::size_t>(cls)] += stands;
-            any += stands;
-          });
-        for (int start = 0; start < 2; ++start) {
-          const int second = Flag(SecondOf(i, start == 1));
-          SampleRhymes(
-              Run(list, true, false, flipped ? 1 - second : second), [&](int cls, std::size_t) {
-                if (cls > 0 && cls <= kRhymeClassCount)
-                  inPattern[static_cast<std::size_t>(start)][static_cast<std::size_t>(cls)] = true;
-              });
-        }
-      };
-      for (std::uint16_t g : Forms(names_[i]))
-        sample(index_.Postings(length_, position_, g), false);
-      // Without a line of its own, the lines the character will come by:
-      // at five characters the last five of a 7-character line, else its
-      // donors' lines.
-      if (any == 0 && length_ == 5)
-        for (std::uint16_t g : Forms(names_[i])) sample(index_.Postings(7, position_ + 2, g), true);
-      if (any == 0)
-        for (std::uint16_t d : index_.DonorsOf(names_[i].primary))
-          sample(index_.Postings(length_, position_, d), false);
-      // A character with no level-ending line at all will be adapted
-      // whatever the class; it must not flatten the choice for the others.
-      if (any == 0) continue;
-      for (int r = 1; r <= kRhymeClassCount; ++r) {
-        const auto ri = static_cast<std::size_t>(r);
-        for (std::size_t start = 0; start < 2; ++start)
-          score[start][ri] += (n[ri] ? kRhymeFirst : 0) + (inPattern[start][ri] ? 1 : 0);
-        weight[ri] = std::min(weight[ri], n[ri] + 1);
-      }
-    }
-    std::uint64_t best = 0;
-    for (const PerClass& sc : score)
-      for (int r = 1; r <= kRhymeClassCount; ++r)
-        best = std::max(best, sc[static_cast<std::size_t>(r)]);
-    if (best < kRhymeFirst) {
-      // No rhyme decides: any class with lines, weighted by how many end on
-      // it (the pattern may still decide the start).
-      best = 0;
-      for (int r = 1; r <= kRhymeClassCount; ++r) {
-        const auto ri = static_cast<std::size_t>(r);
-        std::uint64_t lines = 0;
-        const Rung rung{0, 0, -1, r};
-        Runs runs;
-        RunsOf(index_.Filler(length_), rung, runs);
-        for (int topic = 0; topic < fmt::kTopicCount; ++topic)
-          ForEachRange(runs, rung, topic,
-                       [&](std::span<const std::uint32_t> range) { lines += range.size(); });
-        weight[ri] = lines;
-        for (PerClass& sc : score) {
-          sc[ri] = lines ? sc[ri] + 1 : 0;
-          best = std::max(best, sc[ri]);
-        }
-      }
-    }
-    const bool startDecided = !AtTail();
-    // When the best tier holds only a few lines, now and then the tier one
-    // pattern line short of it: asked again, a name should not always get
-    // the same few lines. Only where that tier offers other lines: another
-    // class, or a class where the scarcest character has more than one (a
-    // character with a single line would keep it and only the pattern of
-    // the others would break).
-    std::uint64_t tier = best;
-    if (!AtTail() && best > kRhymeFirst) {
-      constexpr std::uint64_t kOneLine = 2;  // weights are lines + 1
-      std::uint64_t bestLines = 0;
-      bool near = false;
-      for (const PerClass& sc : score)
-        for (int r = 1; r <= kRhymeClassCount; ++r) {
-          const auto ri = static_cast<std::size_t>(r);
-          if (sc[ri] == best) bestLines += std::min<std::uint64_t>(weight[ri], 1000);
-          const bool classInBest = score[0][ri] == best || score[1][ri] == best;
-          near |= sc[ri] + 1 == best && (!classInBest || weight[ri] > kOneLine);
-        }
-      if (near && bestLines < kFewLines && rng_.Below(kNearTierOneIn) == 0) tier = best - 1;
-    }
-    auto share = [&](std::uint64_t sc, int r) -> std::uint64_t {
-      return sc == tier ? std::min<std::uint64_t>(weight[static_cast<std::size_t>(r)], 1000) : 0;
-    };
-    std::uint64_t total = 0;
-    for (const PerClass& sc : score)
-      for (int r = 1; r <= kRhymeClassCount; ++r)
-        total += share(sc[static_cast<std::size_t>(r)], r);
-    if (total == 0) return 0;
-    std::uint64_t pick = rng_.Below(total);
-    for (std::size_t start = 0; start < 2; ++start) {
-      for (int r = 1; r <= kRhymeClassCount; ++r) {
-        const std::uint64_t w = share(score[start][static_cast<std::size_t>(r)], r);
-        if (pick < w) {
-          if (startDecided) {
-            startOblique_ = start == 1;
-            startFree_ =
-                score[0][static_cast<std::size_t>(r)] == score[1][static_cast<std::size_t>(r)];
-          }
-          return r;
-        }
-        pick -= w;
-      }
-    }
-    return 0;
-  }
-
-  // The 2nd character's tone, line by line: opposite in lines 1-2, the same
-  // in 2-3, opposite in 3-4 ... from a start (平起 or 仄起) chosen by how
-  // many of the name's lines have a regulated line that keeps it together
-  // with the rhyme, then without it.
-  void SetTonePattern(std::vector<Want>& wants) {
-    if (startOblique_) {
-      for (std::size_t i = 0; i < wants.size(); ++i) wants[i].second = SecondOf(i, *startOblique_);
-      return;
-    }
-    const auto secondOf = SecondOf;
-    int fits[2] = {0, 0};
-    for (int start = 0; start < 2; ++start) {
-      for (std::size_t i = 0; i < req_.name.size(); ++i) {
-        const int end = AtTail() ? -1 : Flag(wants[i].end);
-        const int second = Flag(secondOf(i, start == 1));
-        const int rhyme = AtTail() ? 0 : wants[i].rhyme;
-        int best = 0;
-        for (std::uint16_t g : Forms(names_[i])) {
-          const auto list = index_.Postings(length_, position_, g);
-          for (int obl = 0; obl < 2 && best < 2; ++obl) {
-            if (end >= 0 && end != obl) continue;
-            const auto run = Run(list, true, obl == 1, second);
-            if (!run.empty()) best = std::max(best, 1);
-            if (rhyme)
-              SampleRhymes(run, [&](int cls, std::size_t) {
-                if (cls == rhyme) best = 2;
-              });
-          }
-          if (best == 2) break;
-        }
-        // A line that keeps rhyme and pattern counts more than one that keeps the pattern only.
-        fits[start] += best == 2 ? 3 : best;
-      }
-    }
-    const bool startOblique = fits[1] > fits[0] || (fits[1] == fits[0] && rng_.Below(2) == 1);
-    for (std::size_t i = 0; i < wants.size(); ++i) wants[i].second = secondOf(i, startOblique);
-  }
-
   // Name lines first, the scarcest character first, so the hardest choice
   // is made freely and the others lean toward it; then the completing lines.
   std::vector<std::size_t> Order() const {
@@ -752,7 +558,7 @@ class Composer {
             if (odd) {
               // A character a modern reader stumbles over: only when the
               // rung has no line without one, and the fewest of them.
-              if (allowOdd_ && (!oddFallback.length || odd < oddCount)) {
+              if (src.allowOdd && (!oddFallback.length || odd < oddCount)) {
                 oddFallback = c;
                 oddCount = odd;
               }
@@ -804,6 +610,8 @@ class Composer {
     return true;
   }
 
+  // A real line with the character itself beats any of the fallbacks as
+  // long as it keeps the line's end; the order is line_fallbacks.h's.
   Chosen ForName(std::size_t slot, const Want& want) {
     const CharForms& forms = names_[slot];
     // No GBK form at all: the page could not show the character, so the
@@ -811,59 +619,68 @@ class Composer {
     if (!forms.primary) return Completing(slot, want);
     // At the tail the character is the line's end: the tone pattern is left.
     const Want w = AtTail() ? Want{.second = want.second} : want;
-    std::array<Rung, 10> ladder;
-    const int rungs = Ladder(w, ladder);
     Chosen c;
-    // The first rungs keep the line's end (rhyme and tone); the rest give it up.
-    const int keepEnd = KeepEnd(w, ladder, rungs);
-    auto tryRungs = [&](const Source& src, int from, int to) {
+    if (Sibling(slot, w, c)) return Named(slot, c);
+    const bool firstFree = FirstMayEndOblique(slot, w);
+    const Want oblique{.rhyme = 0, .end = Tone::kOblique, .second = w.second};
+    const bool obliqueEarly = firstFree && ObliqueFirstForVariety(forms);
+    for (const Fallback& step : kNameLineFallbacks) {
+      if ((step.ending == Fallback::kOblique && !firstFree) ||
+          (step.ending == Fallback::kObliqueEarly && !obliqueEarly))
+        continue;
+      const Want& asked = step.ending == Fallback::kAsked ? w : oblique;
+      if (TryFallback(slot, asked, step, c)) return Named(slot, c);
+    }
+    return c;
+  }
+
+  // One step of the fallbacks: whether it found a line.
+  bool TryFallback(std::size_t slot, const Want& w, const Fallback& step, Chosen& c) {
+    switch (step.from) {
+      case Fallback::kOwnLines:
+        return OwnLines(slot, w, step, c);
+      case Fallback::kTrimmed:
+        return Trimmed(slot, w, step, c);
+      case Fallback::kDonors:
+      case Fallback::kAnyLine:
+        return Adapted(slot, w, step, c);
+    }
+    return false;
+  }
+
+  // A real line with the character, or another form of it, in place: the
+  // primary form on every rung the step allows, then each variant.
+  bool OwnLines(std::size_t slot, const Want& w, const Fallback& step, Chosen& c) {
+    const CharForms& forms = names_[slot];
+    std::array<Rung, 10> ladder;
+    const auto [from, to] = StepRungs(w, step, ladder);
+    const bool odd = step.odd == Fallback::kOddLast;
+    auto tryRungs = [&](const Source& src) {
       for (int k = from; k < to; ++k)
         if (Choose(slot, src, ladder[static_cast<std::size_t>(k)], c)) return true;
       return false;
     };
-    auto tryForms = [&](int from, int to) {
-      if (tryRungs({length_, forms.primary, position_}, from, to)) return true;
-      for (std::uint16_t v : forms.variants)
-        if (v && tryRungs({length_, v, position_, forms.primary, LineSource::kVariant}, from, to))
-          return true;
-      return false;
-    };
-    // A real line with the character itself beats any of the fallbacks as
-    // long as it keeps the line's end (rhyme and tone): a reader hears a
-    // broken rhyme before a character put in place, so the fallbacks that
-    // keep the end come before a real line that gives it up. One whose other
-    // characters a reader knows beats one with an odd character.
-    // A quatrain's first line may leave the rhyme and end oblique (首句仄收,
-    // the usual form at five characters): a real line, or a line lent by a
-    // donor, that does so keeps the poem's form. A character with only a
-    // line or two that rhyme takes such a line now and then, so that asked
-    // again it does not always get the same one.
-    const bool firstFree = FirstMayEndOblique(slot, w);
-    Want oblique = w;
-    oblique.rhyme = 0;
-    oblique.end = Tone::kOblique;
-    auto tryOblique = [&] {
-      const int n = Ladder(oblique, ladder);
-      const bool found =
-          tryForms(0, KeepEnd(oblique, ladder, n)) || Trimmed(slot, oblique, true, c);
-      Ladder(w, ladder);
-      return found;
-    };
-    if (Sibling(slot, w, c)) return Named(slot, c);
-    allowOdd_ = false;
-    if (firstFree && ObliqueFirstForVariety(forms) && tryOblique()) return Named(slot, c);
-    if (tryForms(0, keepEnd)) return Named(slot, c);
-    allowOdd_ = true;
-    if (tryForms(0, keepEnd)) return Named(slot, c);
-    if (firstFree && tryOblique()) return Named(slot, c);
-    const std::uint16_t g = forms.primary;
-    if (Trimmed(slot, w, true, c) || Adapted(slot, g, want, kDonors, true, c) ||
-        (firstFree && Adapted(slot, g, oblique, kDonors, true, c)) ||
-        Adapted(slot, g, want, kAnyLine, true, c) || tryForms(keepEnd, rungs) ||
-        Trimmed(slot, w, false, c) || Adapted(slot, g, want, kDonors, false, c) ||
-        Adapted(slot, g, want, kAnyLine, false, c))
-      return Named(slot, c);
-    return c;
+    if (tryRungs(
+            {.fromLength = length_, .key = forms.primary, .position = position_, .allowOdd = odd}))
+      return true;
+    for (std::uint16_t v : forms.variants)
+      if (v && tryRungs({.fromLength = length_,
+                         .key = v,
+                         .position = position_,
+                         .put = forms.primary,
+                         .kind = LineSource::kVariant,
+                         .allowOdd = odd}))
+        return true;
+    return false;
+  }
+
+  // The rungs [from, to) of w's ladder a step walks: those that keep the
+  // line's end, or the rest.
+  static std::pair<int, int> StepRungs(const Want& w, const Fallback& step,
+                                       std::array<Rung, 10>& ladder) {
+    const int rungs = Ladder(w, ladder);
+    const int keep = KeepEnd(w, ladder, rungs);
+    return step.rungs == Fallback::kKeepingEnd ? std::pair{0, keep} : std::pair{keep, rungs};
   }
 
   bool FirstMayEndOblique(std::size_t slot, const Want& w) const {
@@ -897,18 +714,24 @@ class Composer {
 
   // For 5-character lines, the last five characters of a 7-character line:
   // its 4th character becomes the 2nd, of the opposite tone in a regulated
-  // line. Only the rungs that keep the end, or only the others.
-  bool Trimmed(std::size_t slot, const Want& w, bool keepingEnd, Chosen& c) {
+  // line.
+  bool Trimmed(std::size_t slot, const Want& w, const Fallback& step, Chosen& c) {
     if (length_ != 5) return false;
     Want flipped = w;
     if (w.second != Tone::kUnknown)
       flipped.second = w.second == Tone::kLevel ? Tone::kOblique : Tone::kLevel;
     std::array<Rung, 10> ladder;
-    const int rungs = Ladder(flipped, ladder);
-    const int keep = KeepEnd(flipped, ladder, rungs);
-    for (int k = keepingEnd ? 0 : keep; k < (keepingEnd ? keep : rungs); ++k)
+    const auto [from, to] = StepRungs(flipped, step, ladder);
+    const bool odd = step.odd == Fallback::kOddLast;
+    for (int k = from; k < to; ++k)
       for (std::uint16_t g : Forms(names_[slot]))
-        if (Choose(slot, {7, g, position_ + 2, names_[slot].primary, LineSource::kTrimmed},
+        if (Choose(slot,
+                   {.fromLength = 7,
+                    .key = g,
+                    .position = position_ + 2,
+                    .put = names_[slot].primary,
+                    .kind = LineSource::kTrimmed,
+                    .allowOdd = odd},
                    ladder[static_cast<std::size_t>(k)], c))
           return true;
     return false;
@@ -927,25 +750,39 @@ class Composer {
   // donors (a same-meaning variant, or a character of the same syllable and
   // tone, so sound, tone pattern and rhyme survive); or any line, preferring
   // one whose own character there has the same tone (at the tail one whose
-  // end also shares the character's rhyme class). Only the rungs that keep
-  // the end, or only the others.
-  enum Lender { kDonors, kAnyLine };
-  bool Adapted(std::size_t slot, std::uint16_t g, const Want& want, Lender lender, bool keepingEnd,
-               Chosen& c) {
+  // end also shares the character's rhyme class).
+  bool Adapted(std::size_t slot, const Want& want, const Fallback& step, Chosen& c) {
+    const std::uint16_t g = names_[slot].primary;
     std::array<Rung, 10> ladder;
     const Want w = AtTail() ? Want{.rhyme = index_.RhymeOf(g), .second = want.second} : want;
-    const int rungs = Ladder(w, ladder);
-    const int keep = KeepEnd(w, ladder, rungs);
-    for (int k = keepingEnd ? 0 : keep; k < (keepingEnd ? keep : rungs); ++k) {
+    const auto [from, to] = StepRungs(w, step, ladder);
+    const bool odd = step.odd == Fallback::kOddLast;
+    for (int k = from; k < to; ++k) {
       const Rung& rung = ladder[static_cast<std::size_t>(k)];
-      if (lender == kAnyLine) {
-        if (position_ == 0 && StandAloneLender(slot, g, rung, c)) return true;
-        if (Choose(slot, {length_, 0, position_, g, LineSource::kAdapted, true}, rung, c))
+      if (step.from == Fallback::kAnyLine) {
+        if (position_ == 0 && StandAloneLender(slot, g, rung, odd, c)) return true;
+        if (Choose(slot,
+                   {.fromLength = length_,
+                    .key = 0,
+                    .position = position_,
+                    .put = g,
+                    .kind = LineSource::kAdapted,
+                    .preferSameTone = true,
+                    .allowOdd = odd},
+                   rung, c))
           return true;
         continue;
       }
       for (std::uint16_t d : index_.DonorsOf(g))
-        if (Choose(slot, {length_, d, position_, g, LineSource::kAdapted}, rung, c)) return true;
+        if (Choose(slot,
+                   {.fromLength = length_,
+                    .key = d,
+                    .position = position_,
+                    .put = g,
+                    .kind = LineSource::kAdapted,
+                    .allowOdd = odd},
+                   rung, c))
+          return true;
     }
     return false;
   }
@@ -953,14 +790,23 @@ class Composer {
   // At the head, a line that opens on a word standing alone (openers.h)
   // reads on with the name in its place. A few such openers, from a random
   // one, each with many lines.
-  bool StandAloneLender(std::size_t slot, std::uint16_t g, const Rung& rung, Chosen& c) {
+  bool StandAloneLender(std::size_t slot, std::uint16_t g, const Rung& rung, bool allowOdd,
+                        Chosen& c) {
     constexpr std::u32string_view kOpeners = kStandAloneOpeners;
     constexpr std::size_t kTries = 4;
     const std::size_t from = rng_.Below(kOpeners.size());
     for (std::size_t k = 0; k < kTries; ++k) {
       const char32_t opener = kOpeners[(from + k * 7) % kOpeners.size()];
       const std::uint16_t d = index_.FormsOf(opener).primary;
-      if (d && Choose(slot, {length_, d, 0, g, LineSource::kAdapted}, rung, c)) return true;
+      if (d && Choose(slot,
+                      {.fromLength = length_,
+                       .key = d,
+                       .position = 0,
+                       .put = g,
+                       .kind = LineSource::kAdapted,
+                       .allowOdd = allowOdd},
+                      rung, c))
+        return true;
     }
     return false;
   }
@@ -1004,10 +850,7 @@ class Composer {
   Rng rng_;
   Meaning theme_{};
   bool hasTheme_ = false;
-  std::optional<bool> startOblique_;  // 仄起 or 平起, when the rhyme's choice decided it
-  bool allowOdd_ = true;              // whether a line with an odd character may stand in
-  bool startFree_ = false;            // both starts served the name equally well
-  Meaning target_{};                  // the sum of the chosen lines' vectors
+  Meaning target_{};  // the sum of the chosen lines' vectors
   std::vector<CharForms> names_;
   std::vector<std::uint16_t> shown_;  // per name character, the form its line shows
   std::vector<std::uint16_t> nameCodes_;

@@ -407,16 +407,6 @@ class Search {
 
 }  // namespace
 
-bool RhymesAt(RhymeScheme scheme, int slot) {
-  if (scheme == RhymeScheme::kNone) return false;
-  return slot % 2 == 1 || (slot == 0 && scheme == RhymeScheme::kQuatrain);
-}
-
-Tone SecondOf(int slot, bool startOblique) {
-  const bool flip = ((slot + 1) / 2) % 2 == 1;
-  return (startOblique != flip) ? Tone::kOblique : Tone::kLevel;
-}
-
 std::vector<RunPlan> FindRunPlans(const VerseIndex& index, const RunAsk& ask, SplitMix64& rng,
                                   std::size_t most) {
   return Search(index, ask, rng).Plans(most);

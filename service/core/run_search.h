@@ -17,6 +17,7 @@
 #include "service/core/compose.h"
 #include "service/core/meaning.h"
 #include "service/core/rhyme.h"
+#include "service/core/rhyme_plan.h"
 #include "service/core/splitmix.h"
 
 namespace cangtou::poemsvc {
@@ -52,14 +53,6 @@ struct RunAsk {
   Meaning theme{};                                // all zeros without a theme
   std::u32string themeText;
 };
-
-// Whether line `slot` of the poem rhymes under the scheme (line 1 of a
-// quatrain may instead end oblique).
-[[nodiscard]] bool RhymesAt(RhymeScheme scheme, int slot);
-
-// The 2nd character's tone of line `slot` from a start (平起 when level):
-// opposite in lines 1-2, the same in 2-3, opposite in 3-4 ...
-[[nodiscard]] Tone SecondOf(int slot, bool startOblique);
 
 // Whether a line's 2nd, 4th (and 6th) characters alternate in tone where
 // their tones are known, as a regulated line's do.

@@ -6,6 +6,8 @@
 // resident. A VerseIndex is immutable and safe to share between threads.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +26,22 @@ struct CharForms {
   std::uint16_t primary = 0;              // the form the corpus files it under; 0 when none in GBK
   std::uint16_t variants[3] = {0, 0, 0};  // other forms to try, 0 = none
 };
+
+// The forms of a CharForms to try, primary first, none of them 0:
+// for (std::uint16_t g : Forms(forms)) ...
+struct FormList {
+  std::array<std::uint16_t, 4> codes{};
+  std::size_t n = 0;
+  const std::uint16_t* begin() const { return codes.data(); }
+  const std::uint16_t* end() const { return codes.data() + n; }
+};
+inline FormList Forms(const CharForms& f) {
+  FormList out;
+  if (f.primary) out.codes[out.n++] = f.primary;
+  for (std::uint16_t v : f.variants)
+    if (v) out.codes[out.n++] = v;
+  return out;
+}
 
 class VerseIndex {
  public:
