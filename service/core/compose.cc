@@ -99,11 +99,14 @@ constexpr int kEchoCharacters = 3;
 
 class Composer {
  public:
-  Composer(const VerseIndex& index, const PoemRequest& req)
+  // rank: which of the plans that leave every name line its own regulated
+  // line to take (0: the first, as drawn); see ComposePoem.
+  Composer(const VerseIndex& index, const PoemRequest& req, std::uint64_t seed, int rank = 0)
       : index_(index),
         req_(req),
         length_(req.lineLength == 5 ? 5 : 7),
-        rng_{MixedSeed(req.seed ? *req.seed : FreshSeed(), index, req)} {
+        rng_{MixedSeed(seed, index, req)},
+        rank_(rank) {
     switch (req.placement) {
       case Placement::kHead:
         position_ = 0;
@@ -172,6 +175,16 @@ class Composer {
       }
     }
 
+    // How well the lines fitted around the runs join them: their mean
+    // score (the cosine with the poem so far and the run poem's own line).
+    int fitted = 0;
+    for (std::size_t i = 0; i < req_.name.size(); ++i)
+      if (plan_ && chosen_[i].run < 0 && chosen_[i].length) {
+        fit_ += chosen_[i].score;
+        ++fitted;
+      }
+    if (fitted) fit_ /= static_cast<float>(fitted);
+
     Poem poem;
     poem.rhymeGroup = std::string(RhymeClassName(rhyme));
     for (const Chosen& c : chosen_) poem.lines.push_back(ToLine(c));
@@ -230,13 +243,24 @@ class Composer {
     // keep its pattern: at the tail or in the middle the name's characters
     // fix their lines' tones, and a plan against them would break lines.
     std::size_t fewest = ~std::size_t{0};
+    int rank = rank_;
     for (const RunPlan& p : plans) {
       const std::size_t unfit = Unfit(p, count);
-      if (unfit < fewest) {
+      if (unfit < fewest && rank_ == 0) {
         fewest = unfit;
         plan_ = p;
       }
-      if (unfit == 0) break;
+      if (unfit == 0 && rank-- == 0) {
+        fewest = 0;
+        plan_ = p;
+        break;
+      }
+    }
+    // A later rank that does not exist: nothing to try.
+    if (rank_ > 0 && rank >= 0) {
+      rankMissing_ = true;
+      plan_.reset();
+      return;
     }
     // A run is worth a broken line at the head, where the name's characters
     // leave a line's tones free; at the tail or in the middle they fix them,
@@ -858,12 +882,39 @@ class Composer {
   std::vector<Chosen> chosen_;
   std::optional<RunPlan> plan_;
   std::vector<Meaning> slotAim_;  // per line, the run poem's own line there (see Aim)
+  int rank_ = 0;
+  bool rankMissing_ = false;  // fewer plans than rank_ + 1 fit the name
+  float fit_ = 0;
+
+ public:
+  bool RankMissing() const { return rankMissing_; }
+  bool Planned() const { return plan_.has_value(); }
+  float Fit() const { return fit_; }
 };
 
 }  // namespace
 
+// The name's first few plans of runs, each with its lines fitted around it:
+// the poem whose fitted lines best join their run. A run chosen alone may
+// leave a rare character only lines that answer it badly, while another
+// run nearly as good suits one of them.
 Poem ComposePoem(const VerseIndex& index, const PoemRequest& request) {
-  return Composer(index, request).Compose();
+  constexpr int kPlansTried = 4;
+  const std::uint64_t seed = request.seed ? *request.seed : FreshSeed();
+  Composer first(index, request, seed);
+  Poem best = first.Compose();
+  if (!first.Planned()) return best;
+  float bestFit = first.Fit();
+  for (int rank = 1; rank < kPlansTried; ++rank) {
+    Composer other(index, request, seed, rank);
+    Poem poem = other.Compose();
+    if (other.RankMissing()) break;
+    if (other.Planned() && other.Fit() > bestFit) {
+      bestFit = other.Fit();
+      best = std::move(poem);
+    }
+  }
+  return best;
 }
 
 }  // namespace cangtou::poemsvc
