@@ -101,11 +101,14 @@ class Composer {
  public:
   // rank: which of the plans that leave every name line its own regulated
   // line to take (0: the first, as drawn); see ComposePoem.
-  Composer(const VerseIndex& index, const PoemRequest& req, std::uint64_t seed, int rank = 0)
+  // plans: shared by the composers of one request, found by the first.
+  Composer(const VerseIndex& index, const PoemRequest& req, std::uint64_t seed,
+           std::vector<RunPlan>& plans, int rank = 0)
       : index_(index),
         req_(req),
         length_(req.lineLength == 5 ? 5 : 7),
         rng_{MixedSeed(seed, index, req)},
+        plans_(plans),
         rank_(rank) {
     switch (req.placement) {
       case Placement::kHead:
@@ -237,7 +240,8 @@ class Composer {
     // pattern; else the best, whose runs outweigh a pattern broken where
     // they join.
     constexpr std::size_t kPlans = 8;
-    auto plans = FindRunPlans(index_, ask, rng_, kPlans);
+    if (rank_ == 0) plans_ = FindRunPlans(index_, ask, rng_, kPlans);
+    const std::vector<RunPlan>& plans = plans_;
     if (plans.empty()) return;
     // The first plan (best first) leaving the fewest name lines that cannot
     // keep its pattern: at the tail or in the middle the name's characters
@@ -882,6 +886,7 @@ class Composer {
   std::vector<Chosen> chosen_;
   std::optional<RunPlan> plan_;
   std::vector<Meaning> slotAim_;  // per line, the run poem's own line there (see Aim)
+  std::vector<RunPlan>& plans_;
   int rank_ = 0;
   bool rankMissing_ = false;  // fewer plans than rank_ + 1 fit the name
   float fit_ = 0;
@@ -901,12 +906,13 @@ class Composer {
 Poem ComposePoem(const VerseIndex& index, const PoemRequest& request) {
   constexpr int kPlansTried = 4;
   const std::uint64_t seed = request.seed ? *request.seed : FreshSeed();
-  Composer first(index, request, seed);
+  std::vector<RunPlan> plans;
+  Composer first(index, request, seed, plans);
   Poem best = first.Compose();
   if (!first.Planned()) return best;
   float bestFit = first.Fit();
   for (int rank = 1; rank < kPlansTried; ++rank) {
-    Composer other(index, request, seed, rank);
+    Composer other(index, request, seed, plans, rank);
     Poem poem = other.Compose();
     if (other.RankMissing()) break;
     if (other.Planned() && other.Fit() > bestFit) {
