@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Writes the program's phrase readings: the words of a word-reading
 dictionary (pinyin-pro's data, @pinyin-pro/data on npm, ISC licence) that
-hold a polyphone, each a tab and one syllable per character, one per line,
-UTF-8. A syllable the dictionary leaves toneless (a neutral tone, which verse
+hold a polyphone, each a tab, one syllable per character, a tab and the
+word's cost, one per line, UTF-8. The cost is -10 log10 of how often the
+dictionary finds the word (about 80 for 还是, 115 for a rare word); where
+two cuts of a line are otherwise alike, the one of cheaper words wins.
+VERSE_COST, cheaper than any dictionary word, is every verse word's.
+A syllable the dictionary leaves toneless (a neutral tone, which verse
 does not read) is "-": the verse's own reading or the character's common one
 serves there. The tone changes of 一 and 不 before another syllable are
 undone (yī, bù), as dictionaries print them. VERSE_WORDS (verse_words.txt
@@ -18,9 +22,21 @@ make_pinyin_table.py, not here.
 Usage: make_phrase_table.py COMPLETE_JSON OUT [VERSE_WORDS]
 (an absent JSON gives a table of the verse words alone)."""
 import json
+import math
 import os
 import sys
 import unicodedata
+
+VERSE_COST = 60
+RAREST_COST = 120
+
+
+def cost(frequency):
+    """-10 log10 of a word's frequency, at most RAREST_COST."""
+    if not frequency or frequency <= 0:
+        return RAREST_COST
+    return min(RAREST_COST, max(VERSE_COST + 1, round(-10 * math.log10(frequency))))
+
 
 TONE_MARKS = "\u0304\u0301\u030c\u0300"  # macron, acute, caron, grave
 BASE = {"一": "yī", "不": "bù"}
@@ -84,7 +100,7 @@ def main(source, out, verse_words_path=None):
     for word, syllables in verse_words(verse_words_path, doubled).items():
         known = words.get(word)
         readings = merged(syllables.split(" "), known[0].split(" ") if known else None)
-        words[word] = [" ".join(readings), 0]
+        words[word] = [" ".join(readings), None]
     # Verse spells 沉 as 沈: each 沉 word in that spelling too, where the
     # words do not already hold it (沈阳 is a city).
     for word, value in list(words.items()):
@@ -110,12 +126,12 @@ def main(source, out, verse_words_path=None):
                 continue
             readings.append(syllable)
             seen.setdefault(character, set()).add(syllable)
-        entries.append((word, readings))
+        entries.append((word, readings, VERSE_COST if value[1] is None else cost(value[1])))
     polyphones = {c for c, readings in seen.items() if len(readings) > 1}
     with open(out, "w", encoding="utf-8", newline="\n") as f:
-        for word, readings in sorted(entries):
+        for word, readings, price in sorted(entries):
             if any(c in polyphones and r != "-" for c, r in zip(word, readings)):
-                f.write(f"{word}\t{' '.join(readings)}\n")
+                f.write(f"{word}\t{' '.join(readings)}\t{price}\n")
 
 
 if __name__ == "__main__":
