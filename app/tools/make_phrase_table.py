@@ -5,7 +5,9 @@ hold a polyphone, each a tab, one syllable per character, a tab and the
 word's cost, one per line, UTF-8. The cost is -10 log10 of how often the
 dictionary finds the word (about 80 for 还是, 115 for a rare word); where
 two cuts of a line are otherwise alike, the one of cheaper words wins.
-VERSE_COST, cheaper than any dictionary word, is every verse word's.
+VERSE_COST, cheaper than any dictionary word, is every verse word's; a
+word a rule makes costs what the dictionary's same word does, else
+RULE_COST, so a rule reads a character but seldom decides the cut.
 A syllable the dictionary leaves toneless (a neutral tone, which verse
 does not read) is "-": the verse's own reading or the character's common one
 serves there. The tone changes of 一 and 不 before another syllable are
@@ -28,6 +30,7 @@ import sys
 import unicodedata
 
 VERSE_COST = 60
+RULE_COST = 115
 RAREST_COST = 120
 
 
@@ -60,24 +63,25 @@ def verse_lines(path):
 
 
 def verse_words(path, doubled=()):
-    """word -> syllables: the words of VERSE_WORDS and those its rules make
-    (with doubled, the doubled words an "XX" stands for)."""
+    """word -> (syllables, whether a rule made it): the words of VERSE_WORDS
+    and those its rules make (with doubled, the doubled words an "XX" stands
+    for)."""
     found = {}
     for row in verse_lines(path):
         word, syllables = row[0], row[1]
         if ELLIPSIS not in word:
             if len(word) >= 2:
-                found[word] = syllables
+                found[word] = (syllables, False)
             continue
         character = word.replace(ELLIPSIS, "")
         before = word.startswith(character)
         for other in (row[2].split() if len(row) > 2 else []):
             for neighbour in (doubled if other == DOUBLED else [other]):
                 open_ = " ".join("-" for _ in neighbour)
-                if before:
-                    found[character + neighbour] = f"{syllables} {open_}"
-                else:
-                    found[neighbour + character] = f"{open_} {syllables}"
+                made = character + neighbour if before else neighbour + character
+                if made not in found or found[made][1]:  # a verse word wins over a rule
+                    found[made] = (f"{syllables} {open_}" if before else f"{open_} {syllables}",
+                                   True)
     return found
 
 
@@ -97,15 +101,20 @@ def main(source, out, verse_words_path=None):
         print(f"warning: {source} is missing; 显示拼音 reads one character at a time",
               file=sys.stderr)
     doubled = sorted(w for w in words if len(w) == 2 and w[0] == w[1])
-    for word, syllables in verse_words(verse_words_path, doubled).items():
+    prices = {}  # the verse words' costs
+    for word, (syllables, ruled) in verse_words(verse_words_path, doubled).items():
         known = words.get(word)
         readings = merged(syllables.split(" "), known[0].split(" ") if known else None)
+        prices[word] = VERSE_COST if not ruled else cost(known[1]) if known else RULE_COST
         words[word] = [" ".join(readings), None]
     # Verse spells 沉 as 沈: each 沉 word in that spelling too, where the
     # words do not already hold it (沈阳 is a city).
     for word, value in list(words.items()):
-        if "沉" in word:
-            words.setdefault(word.replace("沉", "沈"), value)
+        spelled = word.replace("沉", "沈")
+        if spelled != word and spelled not in words:
+            words[spelled] = value
+            if word in prices:
+                prices[spelled] = prices[word]
     # A polyphone is a character the dictionary reads in more than one way.
     seen = {}
     entries = []
@@ -126,7 +135,7 @@ def main(source, out, verse_words_path=None):
                 continue
             readings.append(syllable)
             seen.setdefault(character, set()).add(syllable)
-        entries.append((word, readings, VERSE_COST if value[1] is None else cost(value[1])))
+        entries.append((word, readings, prices.get(word) or cost(value[1])))
     polyphones = {c for c, readings in seen.items() if len(readings) > 1}
     with open(out, "w", encoding="utf-8", newline="\n") as f:
         for word, readings, price in sorted(entries):
