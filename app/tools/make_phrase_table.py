@@ -6,8 +6,10 @@ word's cost, one per line, UTF-8. The cost is -10 log10 of how often the
 dictionary finds the word (about 80 for 还是, 115 for a rare word); where
 two cuts of a line are otherwise alike, the one of cheaper words wins.
 VERSE_COST, cheaper than any dictionary word, is every verse word's; a
-word a rule makes costs what the dictionary's same word does, else
-RULE_COST, so a rule reads a character but seldom decides the cut.
+word a rule makes costs RULE_COST, a fairly common word's, or the
+dictionary's same word's where that is less: a rule reads a character
+and, against a rare word of the dictionary, its word wins (那得 知, not
+那 得知).
 A syllable the dictionary leaves toneless (a neutral tone, which verse
 does not read) is "-": the verse's own reading or the character's common one
 serves there. The tone changes of 一 and 不 before another syllable are
@@ -30,7 +32,7 @@ import sys
 import unicodedata
 
 VERSE_COST = 60
-RULE_COST = 115
+RULE_COST = 85
 RAREST_COST = 120
 
 
@@ -105,7 +107,8 @@ def main(source, out, verse_words_path=None):
     for word, (syllables, ruled) in verse_words(verse_words_path, doubled).items():
         known = words.get(word)
         readings = merged(syllables.split(" "), known[0].split(" ") if known else None)
-        prices[word] = VERSE_COST if not ruled else cost(known[1]) if known else RULE_COST
+        prices[word] = (VERSE_COST if not ruled else
+                        min(RULE_COST, cost(known[1])) if known else RULE_COST)
         words[word] = [" ".join(readings), None]
     # Verse spells 沉 as 沈: each 沉 word in that spelling too, where the
     # words do not already hold it (沈阳 is a city).

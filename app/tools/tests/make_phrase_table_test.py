@@ -76,15 +76,16 @@ class VerseWordsTest(unittest.TestCase):
             "重到\tchóng dào\t60",     # a verse word: cheaper than any
             "重要\tzhòng yào\t80", "长短\tcháng duǎn\t90"]))
 
-    def test_a_rule_reads_a_character_but_costs_what_its_word_does(self):
+    def test_a_rule_reads_a_character_at_a_common_word_s_cost(self):
         lines = self.table(
             {"还是": ["hái shì", 9.9e-9], "还家": ["huán jiā", 1e-10],
-             "为人": ["wéi rén", 1e-8], "为何": ["wèi hé", 1e-8]},
-            "还…\thái\t似 是\n为…\twèi\t君\n为君\twèi jūn\n", costs=True)
+             "还乡": ["huán xiāng", 1e-10], "为人": ["wéi rén", 1e-8], "为何": ["wèi hé", 1e-8]},
+            "还…\thái\t似 是 家\n为…\twèi\t君\n为君\twèi jūn\n", costs=True)
         self.assertEqual(lines, sorted([
             "还是\thái shì\t80",      # the dictionary's word, its cost
-            "还似\thái -\t115",       # a rule's word the dictionary lacks
-            "还家\thuán jiā\t100",
+            "还似\thái -\t85",        # a rule's word the dictionary lacks
+            "还家\thái jiā\t85",      # a rarer word of the dictionary
+            "还乡\thuán xiāng\t100",  # no rule: the dictionary's
             "为君\twèi jūn\t60",      # a verse word wins over a rule's
             "为人\twéi rén\t80", "为何\twèi hé\t80"]))
 
