@@ -129,7 +129,7 @@ class ProgramState {
  private:
   mutable std::mutex valuesMutex_;
   Text currentHeader_;
-  mutable Text poemServiceHost_;  // the first read writes the host its service gives
+  mutable Text poemServiceHost_;        // the first read writes the host its service gives
   std::function<Text()> startService_;  // the own service, run by the first read
   mutable std::once_flag serviceStarted_;
   bool pinyinShown_ = false;

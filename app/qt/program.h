@@ -18,7 +18,7 @@
 namespace cangtou {
 
 struct ProgramOptions {
-  Text poemServiceHost;                 // a bare host or "host:port"
+  Text poemServiceHost;  // a bare host or "host:port"
   // When given, the program's own poem service: started by the first
   // request that needs it (none before), it returns the host to ask in
   // place of poemServiceHost.

@@ -33,7 +33,8 @@ TEST(ProgramState, TheFirstReadOfTheHostStartsTheServiceOnceAndAllWaitForIt) {
   });
   EXPECT_EQ(starts, 0);  // nothing starts it before a read
   std::future<Text> first = std::async(std::launch::async, [&] { return state.PoemServiceHost(); });
-  std::future<Text> second = std::async(std::launch::async, [&] { return state.PoemServiceHost(); });
+  std::future<Text> second =
+      std::async(std::launch::async, [&] { return state.PoemServiceHost(); });
   // Meanwhile the other values stay readable and writable.
   state.SetCurrentHeader("header");
   EXPECT_EQ(state.CurrentHeader(), Text("header"));

@@ -81,7 +81,7 @@ TEST(ReadingTable, ReadsPolyphonesByTheWordsTheyStandIn) {
       {"少少年游", {}, {"shǎo", "shào", "nián", "yóu"}},
       // Cut from the start and from the end: the fewer pieces win, then the
       // fewer characters alone, then the cut from the end.
-      {"长相望", {}, {"cháng", "xiāng", "wàng"}},       // 长 相望, not 长相 望
+      {"长相望", {}, {"cháng", "xiāng", "wàng"}},           // 长 相望, not 长相 望
       {"千重山行", {}, {"qiān", "chóng", "shān", "xíng"}},  // 千重山 行: two pieces, not three
       // A line of seven pauses after its second and fourth characters: a word
       // across a pause loses to one within (斗大|洲头, not 斗|大洲), though
@@ -118,9 +118,8 @@ std::string FileText(const std::string& path) {
 // The tables the build makes, over lines and words of classical verse where
 // today's usual readings mislead: verse_words.txt's readings and rules.
 TEST(ReadingTable, ReadsVerseAsAReaderOfVerseWould) {
-  const ReadingTable table =
-      ReadingTable::Parse(FileText(CANGTOU_TABLE_DIR "/pinyin.txt"),
-                          FileText(CANGTOU_TABLE_DIR "/phrases.txt"));
+  const ReadingTable table = ReadingTable::Parse(FileText(CANGTOU_TABLE_DIR "/pinyin.txt"),
+                                                 FileText(CANGTOU_TABLE_DIR "/phrases.txt"));
   ASSERT_GT(table.size(), 20000u);
   // Without the dictionary (scripts/fetch-phrases) the table holds the
   // verse words alone, and the cases below that need its words would fail.
@@ -134,7 +133,7 @@ TEST(ReadingTable, ReadsVerseAsAReaderOfVerseWould) {
   const Case cases[] = {
       // 重 before a verb: again.
       {"重寻旧路", {}, "chóng xún jiù lù"},
-      {"重到", {}, "chóng dào"},  // the dictionary says zhòng
+      {"重到", {}, "chóng dào"},                   // the dictionary says zhòng
       {"露重飞难进", {}, "lù zhòng fēi nán jìn"},  // heavy, before no verb of the list
       {"重视", {}, "zhòng shì"},
       // 还: still before a word of likeness or a doubled word; return elsewhere.

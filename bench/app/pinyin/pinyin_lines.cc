@@ -37,8 +37,9 @@ int main(int argc, char** argv) {
   }
   const Text host = Utf8ToGbk(argv[1]);
   const std::string tables = argv[2];
-  const ReadingTable table = ReadingTable::Parse(FileText(tables + "/" + std::string(kReadingTableFile)),
-                                                 FileText(tables + "/" + std::string(kPhraseTableFile)));
+  const ReadingTable table =
+      ReadingTable::Parse(FileText(tables + "/" + std::string(kReadingTableFile)),
+                          FileText(tables + "/" + std::string(kPhraseTableFile)));
   if (table.size() == 0) {
     std::fprintf(stderr, "pinyin_lines: no reading table in %s\n", tables.c_str());
     return 1;
