@@ -1,6 +1,8 @@
 #include "app/logic/reading_table.h"
 
 #include <algorithm>
+#include <charconv>
+#include <tuple>
 
 #include "text/codec.h"
 #include "text/environment.h"
@@ -51,14 +53,21 @@ ReadingTable ReadingTable::Parse(std::string_view utf8, std::string_view phrases
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos || tab == 0) continue;
-    const std::string_view key = line.substr(0, tab), readings = line.substr(tab + 1);
+    const std::string_view key = line.substr(0, tab);
+    std::string_view readings = line.substr(tab + 1);
+    unsigned cost = kUnpricedPhrase;
+    if (const std::size_t costTab = readings.find('\t'); costTab != std::string_view::npos) {
+      const std::string_view field = readings.substr(costTab + 1);
+      std::from_chars(field.data(), field.data() + field.size(), cost);  // else unpriced
+      readings = readings.substr(0, costTab);
+    }
     const std::size_t characters = Characters(Text(key)).size();
     if (characters < 2 || characters > kLongestPhrase || Syllables(readings).size() != characters)
       continue;
     table.phrases_.push_back({static_cast<std::uint32_t>(lineStart),
                               static_cast<std::uint32_t>(tab),
                               static_cast<std::uint32_t>(lineStart + tab + 1),
-                              static_cast<std::uint32_t>(readings.size())});
+                              static_cast<std::uint32_t>(readings.size()), cost});
   }
   std::sort(table.phrases_.begin(), table.phrases_.end(),
             [&](const Phrase& a, const Phrase& b) { return table.KeyOf(a) < table.KeyOf(b); });
@@ -85,13 +94,15 @@ ReadingTable ReadingTable::LoadBesideProgram() {
                std::string_view(reinterpret_cast<const char*>(phrases.data()), phrases.size()));
 }
 
-std::optional<std::vector<std::string_view>> ReadingTable::PhraseReadings(
-    std::string_view key) const {
+const ReadingTable::Phrase* ReadingTable::PhraseOf(std::string_view key) const {
   const auto it =
       std::lower_bound(phrases_.begin(), phrases_.end(), key,
                        [&](const Phrase& p, std::string_view k) { return KeyOf(p) < k; });
-  if (it == phrases_.end() || KeyOf(*it) != key) return std::nullopt;
-  return Syllables(std::string_view(text_.data() + it->readings, it->readingsLength));
+  return it == phrases_.end() || KeyOf(*it) != key ? nullptr : &*it;
+}
+
+std::vector<std::string_view> ReadingTable::SyllablesOf(const Phrase& p) const {
+  return Syllables(std::string_view(text_.data() + p.readings, p.readingsLength));
 }
 
 Text ReadingTable::Of(std::string_view character) const {
@@ -99,54 +110,67 @@ Text ReadingTable::Of(std::string_view character) const {
   return it == readings_.end() ? Text() : it->second;
 }
 
-std::optional<std::vector<std::string_view>> ReadingTable::WordAt(
-    const std::vector<std::string_view>& characters, std::size_t from, std::size_t count) const {
-  if (count < 2 || phrases_.empty()) return std::nullopt;
+const ReadingTable::Phrase* ReadingTable::WordAt(const std::vector<std::string_view>& characters,
+                                                 std::size_t from, std::size_t count) const {
+  if (count < 2 || phrases_.empty()) return nullptr;
   // The characters are consecutive views of one text: their bytes run on.
   const char* first = characters[from].data();
   const std::string_view last = characters[from + count - 1];
-  return PhraseReadings(std::string_view(first, last.data() + last.size() - first));
+  return PhraseOf(std::string_view(first, last.data() + last.size() - first));
 }
 
 std::vector<ReadingTable::Span> ReadingTable::Segment(
-    const std::vector<std::string_view>& characters, bool backward) const {
-  std::vector<Span> spans;
+    const std::vector<std::string_view>& characters) const {
   const std::size_t size = characters.size();
-  for (std::size_t done = 0; done < size;) {
-    std::size_t taken = 1;
-    for (std::size_t n = std::min(kLongestPhrase, size - done); n >= 2; --n) {
-      if (WordAt(characters, backward ? size - done - n : done, n)) {
-        taken = n;
-        break;
-      }
+  // A line of five or seven characters of verse pauses after its second and
+  // fourth: where the next group begins (punctuation has no reading).
+  std::vector<std::size_t> verse;
+  for (std::size_t i = 0; i < size; ++i)
+    if (characters[i].size() >= 2 && !Of(characters[i]).empty()) verse.push_back(i);
+  std::vector<std::size_t> pauses;
+  if (verse.size() == 5 || verse.size() == 7) pauses.push_back(verse[2]);
+  if (verse.size() == 7) pauses.push_back(verse[4]);
+  const auto crossings = [&](std::size_t from, std::size_t to) {
+    return static_cast<std::size_t>(std::count_if(
+        pauses.begin(), pauses.end(), [&](std::size_t p) { return from < p && p < to; }));
+  };
+  // The best cut of the first i characters, compared in this order.
+  struct Cut {
+    std::size_t pieces = 0, crossings = 0, alone = 0, cost = 0, last = 0;
+    auto Rank() const { return std::tie(pieces, crossings, alone, cost); }
+  };
+  std::vector<Cut> best(size + 1);
+  for (std::size_t end = 1; end <= size; ++end) {
+    bool found = false;
+    // Longest last piece first: a tie keeps it (长 相望, not 长相 望).
+    for (std::size_t n = std::min(kLongestPhrase, end); n >= 1; --n) {
+      const Phrase* phrase = n >= 2 ? WordAt(characters, end - n, n) : nullptr;
+      if (n >= 2 && !phrase) continue;
+      const Cut& before = best[end - n];
+      const Cut cut{before.pieces + 1, before.crossings + crossings(end - n, end),
+                    before.alone + (n == 1 ? 1 : 0), before.cost + (phrase ? phrase->cost : 0), n};
+      if (!found || cut.Rank() < best[end].Rank()) best[end] = cut;
+      found = true;
     }
-    spans.push_back({backward ? size - done - taken : done, taken});
-    done += taken;
   }
+  std::vector<Span> spans;
+  for (std::size_t end = size; end > 0; end -= best[end].last)
+    spans.push_back({end - best[end].last, best[end].last});
+  std::reverse(spans.begin(), spans.end());
   return spans;
 }
 
 std::vector<Text> ReadingTable::ReadingsOf(const Text& text, const std::vector<Text>& given) const {
   std::vector<std::string_view> characters = Characters(text);
   if (characters.size() > kMostReadCharacters) characters.resize(kMostReadCharacters);
-  // Longest words first, from the start and from the end; where the two cut
-  // the text differently, the cut into fewer pieces wins, then the one with
-  // fewer characters alone, then the one from the end (长相望 reads 长 相望,
-  // not 长相 望).
-  const std::vector<Span> forward = Segment(characters, false);
-  const std::vector<Span> backward = Segment(characters, true);
-  const auto alone = [](const std::vector<Span>& spans) {
-    return std::count_if(spans.begin(), spans.end(), [](const Span& s) { return s.length == 1; });
-  };
-  const bool takeForward =
-      forward.size() != backward.size() ? forward.size() < backward.size()
-                                        : alone(forward) < alone(backward);
   // What the words read, position by position ("" where none does).
   std::vector<std::string_view> fromWords(characters.size());
-  for (const Span& span : takeForward ? forward : backward) {
-    if (const auto syllables = WordAt(characters, span.start, span.length))
+  for (const Span& span : Segment(characters)) {
+    if (const Phrase* phrase = WordAt(characters, span.start, span.length)) {
+      const std::vector<std::string_view> syllables = SyllablesOf(*phrase);
       for (std::size_t k = 0; k < span.length; ++k)
-        if ((*syllables)[k] != "-") fromWords[span.start + k] = (*syllables)[k];
+        if (syllables[k] != "-") fromWords[span.start + k] = syllables[k];
+    }
   }
   std::vector<Text> readings;
   for (std::size_t i = 0; i < characters.size(); ++i) {

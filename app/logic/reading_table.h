@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,11 +16,14 @@ namespace cangtou {
 
 // The table's file beside the program: one "字<TAB>zì" per line, UTF-8.
 inline constexpr std::string_view kReadingTableFile = "pinyin.txt";
-// The phrases' file: one "还是<TAB>hái shì" per line, one syllable per
-// character, "-" where the word leaves a character's reading open.
+// The phrases' file: one "还是<TAB>hái shì<TAB>80" per line, one syllable
+// per character, "-" where the word leaves a character's reading open, and
+// the word's cost (-10 log10 of how often it is found; verse's words 60).
 inline constexpr std::string_view kPhraseTableFile = "phrases.txt";
 // The longest word looked up, in characters.
 inline constexpr std::size_t kLongestPhrase = 8;
+// The cost of a phrase whose line gives none.
+inline constexpr unsigned kUnpricedPhrase = 100;
 
 // No more characters than this get a reading: a label shows far fewer.
 inline constexpr std::size_t kMostReadCharacters = 256;
@@ -30,7 +32,7 @@ class ReadingTable {
  public:
   // Lines without a tab, or with an empty reading, are skipped. phrasesUtf8:
   // the phrases' lines; one whose syllables do not match its characters in
-  // number is skipped.
+  // number is skipped, one without a cost costs kUnpricedPhrase.
   static ReadingTable Parse(std::string_view utf8, std::string_view phrasesUtf8 = {});
   // DataDirectory() + "/pinyin.txt" and "/phrases.txt" (beside the program
   // in a build tree); what cannot be read is left empty.
@@ -42,14 +44,16 @@ class ReadingTable {
   Text Of(std::string_view character) const;
 
   // One reading per character of text, in order, "" for characters without
-  // one (punctuation, letters, the typing bar). Words first: from each
-  // character on, the longest phrase of the table that the text holds
-  // there reads its characters (not those it leaves open), and reading goes
-  // on after it; the same from the end, and where the two differ, the one
-  // cutting text into fewer pieces (then fewer characters alone, then the
-  // one from the end). A character no word reads takes its given reading where
-  // that is not "" (the verse's own, from the poem service), else the
-  // table's. At most kMostReadCharacters.
+  // one (punctuation, letters, the typing bar). Words first: text is cut
+  // into the table's phrases and single characters, the cut of fewest
+  // pieces winning; then the one whose words cross fewer of a verse line's
+  // pauses (after the second and fourth of seven characters, the second of
+  // five: 斗大|洲头|却系船, not 斗|大洲头); then fewer characters alone;
+  // then cheaper words (more common, or verse's own); then the longer word
+  // at the end. A phrase reads its characters (not those it leaves open).
+  // A character no word reads takes its given reading where that is not ""
+  // (the verse's own, from the poem service), else the table's. At most
+  // kMostReadCharacters.
   // Example: "林中还有" -> {"lín", "zhōng", "hái", "yǒu"} with 还有 a phrase,
   // whatever is given for 还; "看花" with given {"kān"} -> {"kān", "huā"}.
   std::vector<Text> ReadingsOf(const Text& text, const std::vector<Text>& given = {}) const;
@@ -58,20 +62,21 @@ class ReadingTable {
   // A phrase: its characters' GBK bytes and its syllables (GBK, one space
   // between), both in text_.
   struct Phrase {
-    std::uint32_t key, keyLength, readings, readingsLength;
+    std::uint32_t key, keyLength, readings, readingsLength, cost;
   };
   std::string_view KeyOf(const Phrase& p) const { return {text_.data() + p.key, p.keyLength}; }
-  // The syllables of the phrase spelled by key, nullopt when there is none.
-  std::optional<std::vector<std::string_view>> PhraseReadings(std::string_view key) const;
+  // The phrase spelled by key, nullptr when there is none.
+  const Phrase* PhraseOf(std::string_view key) const;
   // The same for the count characters from from (at least two).
-  std::optional<std::vector<std::string_view>> WordAt(
-      const std::vector<std::string_view>& characters, std::size_t from, std::size_t count) const;
+  const Phrase* WordAt(const std::vector<std::string_view>& characters, std::size_t from,
+                       std::size_t count) const;
+  std::vector<std::string_view> SyllablesOf(const Phrase& p) const;
   // Characters [start, start + length) read as one word, or one alone.
   struct Span {
     std::size_t start, length;
   };
-  // characters cut by the longest word at each step, from the start or the end.
-  std::vector<Span> Segment(const std::vector<std::string_view>& characters, bool backward) const;
+  // The best cut of characters into phrases and characters alone.
+  std::vector<Span> Segment(const std::vector<std::string_view>& characters) const;
 
   std::unordered_map<std::string, Text> readings_;
   std::string text_;             // the phrases' file, in GBK

@@ -50,15 +50,19 @@ TEST(ReadingTable, OneReadingPerCharacterTheGivenOnesFirst) {
 const ReadingTable kWords = ReadingTable::Parse(
     "林\tlín\n中\tzhōng\n还\thuán\n有\tyǒu\n是\tshì\n重\tzhòng\n阳\tyáng\n登\tdēng\n"
     "雁\tyàn\n行\txíng\n调\tdiào\n和\thé\n少\tshǎo\n年\tnián\n游\tyóu\n东\tdōng\n西\txī\n"
-    "看\tkàn\n花\thuā\n长\tcháng\n相\txiāng\n望\twàng\n千\tqiān\n山\tshān\n",
+    "看\tkàn\n花\thuā\n长\tcháng\n相\txiāng\n望\twàng\n千\tqiān\n山\tshān\n"
+    "斗\tdòu\n大\tdà\n洲\tzhōu\n头\ttóu\n却\tquè\n系\txì\n船\tchuán\n乐\tlè\n钟\tzhōng\n"
+    "振\tzhèn\n锡\txī\n先\txiān\n闻\twén\n",
     "还有\thái yǒu\n还是\thái shì\n重阳\tchóng yáng\n重阳节\tchóng yáng jié\n"
     "重登\tchóng dēng\n雁行\tyàn háng\n调和\ttiáo hé\n少年\tshào nián\n"
     "少年游\tshào nián yóu\n东西\tdōng -\n年游\tnián yǒu\n长相\tzhǎng xiàng\n相望\txiāng wàng\n"
     "千重山\tqiān chóng shān\n山行\tshān háng\n"
+    "斗大\tdǒu dà\t95\n大洲\tdà zhōu\t90\n系船\tjì chuán\t60\n"
+    "长乐\tcháng lè\t97\n乐钟\tyuè zhōng\t117\n"
     "坏行\tone\n单\tdān\n");  // a count that does not match, a single character: skipped
 
 TEST(ReadingTable, ReadsPolyphonesByTheWordsTheyStandIn) {
-  EXPECT_EQ(kWords.phraseCount(), 15u);
+  EXPECT_EQ(kWords.phraseCount(), 20u);
   struct Case {
     const char* text;
     std::vector<Text> given;  // the verse's own readings, from the service
@@ -77,8 +81,17 @@ TEST(ReadingTable, ReadsPolyphonesByTheWordsTheyStandIn) {
       {"少少年游", {}, {"shǎo", "shào", "nián", "yóu"}},
       // Cut from the start and from the end: the fewer pieces win, then the
       // fewer characters alone, then the cut from the end.
-      {"长相望", {}, {"cháng", "xiāng", "wàng"}},       // 长 相望, not 长相 望
+      {"长相望", {}, {"cháng", "xiāng", "wàng"}},           // 长 相望, not 长相 望
       {"千重山行", {}, {"qiān", "chóng", "shān", "xíng"}},  // 千重山 行: two pieces, not three
+      // A line of seven pauses after its second and fourth characters: a word
+      // across a pause loses to one within (斗大|洲头, not 斗|大洲), though
+      // 大洲 (90) is the cheaper word.
+      {"斗大洲头却系船", {}, {"dǒu", "dà", "zhōu", "tóu", "què", "jì", "chuán"}},
+      // Not a line of verse: no pauses, the cheaper word wins.
+      {"斗大洲", {}, {"dòu", "dà", "zhōu"}},
+      // Otherwise alike, the cheaper word wins: 长乐 (97), not 乐钟 (117).
+      {"振锡先闻长乐钟", {}, {"zhèn", "xī", "xiān", "wén", "cháng", "lè", "zhōng"}},
+      {"长乐钟", {}, {"cháng", "lè", "zhōng"}},
       // A word leaving a character open: the verse's reading, else the table's.
       {"东西", {"", "xǐ"_gbk}, {"dōng", "xǐ"}},
       {"东西", {}, {"dōng", "xī"}},
@@ -105,9 +118,8 @@ std::string FileText(const std::string& path) {
 // The tables the build makes, over lines and words of classical verse where
 // today's usual readings mislead: verse_words.txt's readings and rules.
 TEST(ReadingTable, ReadsVerseAsAReaderOfVerseWould) {
-  const ReadingTable table =
-      ReadingTable::Parse(FileText(CANGTOU_TABLE_DIR "/pinyin.txt"),
-                          FileText(CANGTOU_TABLE_DIR "/phrases.txt"));
+  const ReadingTable table = ReadingTable::Parse(FileText(CANGTOU_TABLE_DIR "/pinyin.txt"),
+                                                 FileText(CANGTOU_TABLE_DIR "/phrases.txt"));
   ASSERT_GT(table.size(), 20000u);
   // Without the dictionary (scripts/fetch-phrases) the table holds the
   // verse words alone, and the cases below that need its words would fail.
@@ -121,7 +133,7 @@ TEST(ReadingTable, ReadsVerseAsAReaderOfVerseWould) {
   const Case cases[] = {
       // 重 before a verb: again.
       {"重寻旧路", {}, "chóng xún jiù lù"},
-      {"重到", {}, "chóng dào"},  // the dictionary says zhòng
+      {"重到", {}, "chóng dào"},                   // the dictionary says zhòng
       {"露重飞难进", {}, "lù zhòng fēi nán jìn"},  // heavy, before no verb of the list
       {"重视", {}, "zhòng shì"},
       // 还: still before a word of likeness or a doubled word; return elsewhere.
@@ -156,6 +168,51 @@ TEST(ReadingTable, ReadsVerseAsAReaderOfVerseWould) {
       {"校书", {}, "jiào shū"},
       {"入相", {}, "rù xiàng"},
       {"黄卷", {}, "huáng juàn"},
+      // Polyphones whose reading the line's sense decides, in lines of verse.
+      // 还 still, before a word of likeness, even where a word could take
+      // 似 (似旧); 还 return.
+      {"还似旧时游上苑", {huan}, "hái sì jiù shí yóu shàng yuàn"},
+      {"白首耽书还误身", {"", "", "", "", huan}, "bái shǒu dān shū hái wù shēn"},
+      {"陈情一表乞还乡", {}, "chén qíng yī biǎo qǐ huán xiāng"},
+      // 重 again, layered; 重 heavy and weighty.
+      {"日高犹未启重门", {}, "rì gāo yóu wèi qǐ chóng mén"},
+      {"发挥旧事重增焕", {}, "fā huī jiù shì chóng zēng huàn"},
+      {"何日重来挂葛巾", {}, "hé rì chóng lái guà gé jīn"},
+      {"英石数拳归艇重", {}, "yīng shí shù quán guī tǐng zhòng"},
+      {"古者重交多管鲍", {}, "gǔ zhě zhòng jiāo duō guǎn bào"},
+      // 为 for whom; 为 to be.
+      {"为君持酒劝斜阳", {}, "wèi jūn chí jiǔ quàn xié yáng"},
+      {"犹有儿能为我酤", {}, "yóu yǒu ér néng wèi wǒ gū"},
+      {"独在异乡为异客", {}, "dú zài yì xiāng wéi yì kè"},
+      {"朱冠青戢雪为毛", {}, "zhū guān qīng jí xuě wéi máo"},
+      // 相 the minister; 相 each other.
+      {"丞相祠堂何处寻", {}, "chéng xiàng cí táng hé chù xún"},
+      {"出将入相", {}, "chū jiàng rù xiàng"},
+      {"相煎何太急", {}, "xiāng jiān hé tài jí"},
+      {"野花山鸟应相笑", {}, "yě huā shān niǎo yīng xiāng xiào"},
+      // 强 forcing oneself; 强 strong.
+      {"强欲登高去", {}, "qiǎng yù dēng gāo qù"},
+      {"强入高楼媚酒家", {}, "qiǎng rù gāo lóu mèi jiǔ jiā"},
+      {"兴来自喜犹强健", {}, "xìng lái zì xǐ yóu qiáng jiàn"},
+      // 斗 the Dipper; 系 tying; 散 idle; 菲 humble and fragrant.
+      {"斗大洲头却系船", {}, "dǒu dà zhōu tóu què jì chuán"},
+      {"颖脱难藏冲斗剑", {}, "yǐng tuō nán cáng chōng dǒu jiàn"},
+      {"是自在禅并散仙", {}, "shì zì zài chán bìng sǎn xiān"},
+      {"松风吹散满山云", {}, "sōng fēng chuī sàn mǎn shān yún"},
+      {"菲作不妨为玉引", {}, "fěi zuò bù fáng wéi yù yǐn"},
+      {"菲菲身恐堕仙宫", {}, "fēi fēi shēn kǒng duò xiān gōng"},
+      // 兴 the mood; 弹 playing; 行 walking; 兰若 a temple.
+      {"少年狂兴久已谢", {}, "shào nián kuáng xìng jiǔ yǐ xiè"},
+      {"静对凉风弹一曲", {}, "jìng duì liáng fēng tán yī qǔ"},
+      {"闫贵安徐行贵常", {}, "yán guì ān xú xíng guì cháng"},
+      {"兰若", {}, "lán rě"},
+      // 沈 sinks, but is the family name of its own words; 娜 of 婀娜.
+      {"几度西陵片月沈", {}, "jǐ dù xī líng piàn yuè chén"},
+      {"瘦茎却比沈郎腰", {}, "shòu jīng què bǐ shěn láng yāo"},
+      {"娜", {}, "nuó"},
+      // 都 the capital; 都 all.
+      {"宋都风急命何疏", {}, "sòng dū fēng jí mìng hé shū"},
+      {"都无恶少掷枭卢", {}, "dōu wú è shào zhì xiāo lú"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

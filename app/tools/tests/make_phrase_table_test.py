@@ -13,18 +13,21 @@ import make_phrase_table  # noqa: E402
 
 class VerseWordsTest(unittest.TestCase):
     @staticmethod
-    def table(dictionary, verse_text):
+    def table(dictionary, verse_text, costs=False):
+        """The table's lines, without their costs unless costs."""
         with tempfile.TemporaryDirectory() as folder:
             source = os.path.join(folder, "complete.json")
             with open(source, "w", encoding="utf-8") as f:
-                json.dump({w: [r, 1e-9] for w, r in dictionary.items()}, f, ensure_ascii=False)
+                json.dump({w: r if isinstance(r, list) else [r, 1e-9]
+                           for w, r in dictionary.items()}, f, ensure_ascii=False)
             verse = os.path.join(folder, "verse_words.txt")
             with open(verse, "w", encoding="utf-8") as f:
                 f.write(verse_text)
             out = os.path.join(folder, "phrases.txt")
             make_phrase_table.main(source, out, verse)
             with open(out, encoding="utf-8") as f:
-                return sorted(f.read().splitlines())
+                lines = f.read().splitlines()
+            return sorted(lines if costs else [line.rsplit("\t", 1)[0] for line in lines])
 
     def test_verse_words_fill_and_correct_the_dictionary(self):
         lines = self.table(
@@ -59,6 +62,32 @@ class VerseWordsTest(unittest.TestCase):
         for line, why in cases:
             with self.subTest(why):
                 self.assertIn(line, lines)
+
+    def test_each_word_costs_what_the_dictionary_finds_it_verse_least(self):
+        lines = self.table(
+            {"还是": ["hái shì", 9.9e-9], "长相": ["zhǎng xiàng", 2.5e-10],
+             "还家": ["huán jiā", 0], "重到": ["zhòng dào", 1e-12],
+             "重要": ["zhòng yào", 1e-8], "长短": ["cháng duǎn", 1e-9]},
+            "重到\tchóng dào\n", costs=True)
+        self.assertEqual(lines, sorted([
+            "还是\thái shì\t80",       # -10 log10 9.9e-9
+            "长相\tzhǎng xiàng\t96",
+            "还家\thuán jiā\t120",     # no frequency: the rarest
+            "重到\tchóng dào\t60",     # a verse word: cheaper than any
+            "重要\tzhòng yào\t80", "长短\tcháng duǎn\t90"]))
+
+    def test_a_rule_reads_a_character_at_a_common_word_s_cost(self):
+        lines = self.table(
+            {"还是": ["hái shì", 9.9e-9], "还家": ["huán jiā", 1e-10],
+             "还乡": ["huán xiāng", 1e-10], "为人": ["wéi rén", 1e-8], "为何": ["wèi hé", 1e-8]},
+            "还…\thái\t似 是 家\n为…\twèi\t君\n为君\twèi jūn\n", costs=True)
+        self.assertEqual(lines, sorted([
+            "还是\thái shì\t80",      # the dictionary's word, its cost
+            "还似\thái -\t85",        # a rule's word the dictionary lacks
+            "还家\thái jiā\t85",      # a rarer word of the dictionary
+            "还乡\thuán xiāng\t100",  # no rule: the dictionary's
+            "为君\twèi jūn\t60",      # a verse word wins over a rule's
+            "为人\twéi rén\t80", "为何\twèi hé\t80"]))
 
 
 if __name__ == "__main__":

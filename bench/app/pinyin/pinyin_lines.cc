@@ -4,6 +4,9 @@
 // for a reader who does not know where the readings came from.
 // Usage: pinyin_lines HOST[:PORT] TABLE_DIR < names
 //   names: UTF-8, one per line; TABLE_DIR holds pinyin.txt and phrases.txt.
+//        pinyin_lines - TABLE_DIR < lines
+//   reads lines of verse themselves, without the service's readings (to try
+//   the table on lines of one's choosing).
 // Output, UTF-8, one line per poem line: name<TAB>line<TAB>syllables, one per
 // character separated by spaces, "-" where a character has none.
 #include <cstdio>
@@ -34,13 +37,28 @@ int main(int argc, char** argv) {
   }
   const Text host = Utf8ToGbk(argv[1]);
   const std::string tables = argv[2];
-  const ReadingTable table = ReadingTable::Parse(FileText(tables + "/" + std::string(kReadingTableFile)),
-                                                 FileText(tables + "/" + std::string(kPhraseTableFile)));
+  const ReadingTable table =
+      ReadingTable::Parse(FileText(tables + "/" + std::string(kReadingTableFile)),
+                          FileText(tables + "/" + std::string(kPhraseTableFile)));
   if (table.size() == 0) {
     std::fprintf(stderr, "pinyin_lines: no reading table in %s\n", tables.c_str());
     return 1;
   }
+  const auto print = [&](const std::string& name, const Text& line,
+                         const std::vector<Text>& given) {
+    std::string syllables;
+    for (const Text& reading : table.ReadingsOf(line, given)) {
+      if (!syllables.empty()) syllables += ' ';
+      syllables += reading.empty() ? std::string("-") : GbkToUtf8String(reading);
+    }
+    std::cout << name << '\t' << GbkToUtf8String(line) << '\t' << syllables << '\n';
+  };
   std::string name;
+  if (std::string(argv[1]) == "-") {
+    while (std::getline(std::cin, name))
+      if (!name.empty()) print("-", Utf8ToGbk(name), {});
+    return 0;
+  }
   int failed = 0;
   while (std::getline(std::cin, name)) {
     if (name.empty()) continue;
@@ -52,12 +70,7 @@ int main(int argc, char** argv) {
       const Text& line = lines.items()[i];
       const std::vector<Text> given =
           i < notes.readings.size() ? notes.readings[i] : std::vector<Text>{};
-      std::string syllables;
-      for (const Text& reading : table.ReadingsOf(line, given)) {
-        if (!syllables.empty()) syllables += ' ';
-        syllables += reading.empty() ? std::string("-") : GbkToUtf8String(reading);
-      }
-      std::cout << name << '\t' << GbkToUtf8String(line) << '\t' << syllables << '\n';
+      print(name, line, given);
     }
   }
   if (failed) std::fprintf(stderr, "pinyin_lines: %d names got no poem\n", failed);
