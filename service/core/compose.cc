@@ -681,7 +681,9 @@ class Composer {
   bool OwnLines(std::size_t slot, const Want& w, const Fallback& step, Chosen& c) {
     const CharForms& forms = names_[slot];
     std::array<Rung, 10> ladder;
-    const auto [from, to] = StepRungs(w, step, ladder);
+    // Plain ints, not a structured binding: the lambda below captures them.
+    const auto rungs = StepRungs(w, step, ladder);
+    const int from = rungs.first, to = rungs.second;
     const bool odd = step.odd == Fallback::kOddLast;
     auto tryRungs = [&](const Source& src) {
       for (int k = from; k < to; ++k)
