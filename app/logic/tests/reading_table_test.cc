@@ -272,6 +272,12 @@ TEST(ReadingTable, ReadsVerseAsAReaderOfVerseWould) {
       {"重对牙签识旧编", {}, "chóng duì yá qiān shí jiù biān"},
       {"永夜寒光浸斗星", {}, "yǒng yè hán guāng jìn dǒu xīng"},
       {"夏屋渠渠高插斗", {}, "xià wū qú qú gāo chā dǒu"},
+      // 长 long and ever; 朝 the morning; 若为 how, whole.
+      {"银笺欲写长相忆", {}, "yín jiān yù xiě cháng xiāng yì"},
+      {"梦回比物镇长灵", {}, "mèng huí bǐ wù zhèn cháng líng"},
+      {"振拔崎岖长者心", {}, "zhèn bá qí qū zhǎng zhě xīn"},
+      {"朝看西湖到暮烟", {}, "zhāo kàn xī hú dào mù yān"},
+      {"郭熙尽巧若为传", {}, "guō xī jìn qiǎo ruò wéi chuán"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
