@@ -20,7 +20,8 @@ and a "-" in them keeps the dictionary's syllable. Its rules read a
 character one way beside any of a list ("重…<TAB>chóng<TAB>寻 到": 重寻 and
 重到 read chóng, the other character left open; "…斗" for the character
 after); "XX" in a list stands for every doubled character the words hold
-(还草草). A word the dictionary spells with 沉 is also read in verse's
+(还草草); the rule's word and the listed ones may be of several characters
+("好事…" beside 人 makes 好事人; "…发" beside 萧萧 makes 萧萧发). A word the dictionary spells with 沉 is also read in verse's
 spelling 沈 (沈水 chén shuǐ). Single characters in VERSE_WORDS are for
 make_pinyin_table.py, not here.
 Usage: make_phrase_table.py COMPLETE_JSON OUT [VERSE_WORDS]

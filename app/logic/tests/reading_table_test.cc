@@ -213,6 +213,71 @@ TEST(ReadingTable, ReadsVerseAsAReaderOfVerseWould) {
       // 都 the capital; 都 all.
       {"宋都风急命何疏", {}, "sòng dū fēng jí mìng hé shū"},
       {"都无恶少掷枭卢", {}, "dōu wú è shào zhì xiāo lú"},
+      // 发 the hair beside what it becomes; 发 to burst forth.
+      {"瑶光冷逼萧萧发", {}, "yáo guāng lěng bī xiāo xiāo fà"},
+      {"发已星星带已宽", {}, "fà yǐ xīng xīng dài yǐ kuān"},
+      {"发无可白方为老", {}, "fà wú kě bái fāng wéi lǎo"},
+      {"倘逢黄发识侯嬴", {}, "tǎng féng huáng fà shí hóu yíng"},
+      {"春尽灞原白发生", {}, "chūn jìn bà yuán bái fà shēng"},  // 白发 生, not 发生
+      {"一山桃杏同时发", {}, "yī shān táo xìng tóng shí fā"},
+      // 少 young and the lesser office; 少 few.
+      {"少小为儒不自强", {}, "shào xiǎo wéi rú bù zì qiáng"},
+      {"福唐少尹平生友", {}, "fú táng shào yǐn píng shēng yǒu"},
+      {"多少西风黄叶恨", {}, "duō shǎo xī fēng huáng yè hèn"},
+      // 种 planting; 种 a kind.
+      {"庭中并种相思树", {}, "tíng zhōng bìng zhòng xiāng sī shù"},
+      {"却问人间梅几种", {}, "què wèn rén jiān méi jǐ zhǒng"},
+      // 曲 the tune; 曲 the bend, and 韦曲 the place.
+      {"曹王旧曲无人收", {}, "cáo wáng jiù qǔ wú rén shōu"},
+      {"英词宜和南薰曲", {}, "yīng cí yí hé nán xūn qǔ"},
+      {"嘉陵江曲曲江池", {}, "jiā líng jiāng qū qǔ jiāng chí"},
+      {"韦曲水边多丽人", {}, "wéi qū shuǐ biān duō lì rén"},
+      // 好 to be fond of; 好 good.
+      {"好古能文今者谁", {}, "hào gǔ néng wén jīn zhě shuí"},
+      {"帅府诗翁真好事", {}, "shuài fǔ shī wēng zhēn hào shì"},
+      {"人间好事", {}, "rén jiān hǎo shì"},
+      // 为 for someone unsaid.
+      {"玉妃为作回风舞", {}, "yù fēi wèi zuò huí fēng wǔ"},
+      {"赖有皇天为吐气", {}, "lài yǒu huáng tiān wèi tǔ qì"},
+      // 宁 how could, rather; 宁 the peace.
+      {"宁知六十余年后", {}, "nìng zhī liù shí yú nián hòu"},
+      {"康宁寿考犹余事", {}, "kāng níng shòu kǎo yóu yú shì"},
+      // 还 still, without taking 相 from 相处.
+      {"乐事还稀苦事多", {}, "lè shì hái xī kǔ shì duō"},
+      {"还知天上人难老", {huan}, "hái zhī tiān shàng rén nán lǎo"},
+      {"黄钟大吕还相处", {}, "huáng zhōng dà lǚ hái xiāng chǔ"},
+      // Names and things of their own: 天台, 贾客, 玄都观, 冯 leaning.
+      {"重上天台看海涛", {}, "chóng shàng tiān tāi kàn hǎi tāo"},
+      {"贾客船头插战旗", {}, "gǔ kè chuán tóu chā zhàn qí"},
+      {"贾谊何须吊屈平", {}, "jiǎ yì hé xū diào qū píng"},
+      {"不是玄都观里花", {}, "bù shì xuán dōu guàn lǐ huā"},
+      {"静观无物不长灵", {}, "jìng guān wú wù bù cháng líng"},
+      {"冯轩尽日不回首", {}, "píng xuān jìn rì bù huí shǒu"},
+      {"冯唐何事老为郎", {}, "féng táng hé shì lǎo wéi láng"},
+      // 冠 first over; 号 howling; 孱; 舍 the house; 调; 称 fitting; 分 one's lot.
+      {"一时毫素冠凌烟", {}, "yī shí háo sù guàn líng yān"},
+      {"衣冠不许挂神武", {}, "yī guān bù xǔ guà shén wǔ"},
+      {"暮临苔砌百虫号", {}, "mù lín tái qì bǎi chóng háo"},
+      {"枉向人间号酒龙", {}, "wǎng xiàng rén jiān hào jiǔ lóng"},
+      {"茂弘先进实非孱", {}, "mào hóng xiān jìn shí fēi chán"},
+      {"信步篱东过舍南", {}, "xìn bù lí dōng guò shè nán"},
+      {"不舍", {}, "bù shě"},
+      {"调风弄月醉花前", {}, "tiáo fēng nòng yuè zuì huā qián"},
+      {"美人亲翦称腰身", {}, "měi rén qīn jiǎn chèn yāo shēn"},
+      {"振穷扫白分无妨", {}, "zhèn qióng sǎo bái fèn wú fáng"},
+      {"不愁归路十分难", {}, "bù chóu guī lù shí fēn nán"},
+      {"才隽", {}, "cái jùn"},
+      // 重 layered after a number, again before a verb; 斗 the Dipper.
+      {"晓上青楼十二重", {}, "xiǎo shàng qīng lóu shí èr chóng"},
+      {"重对牙签识旧编", {}, "chóng duì yá qiān shí jiù biān"},
+      {"永夜寒光浸斗星", {}, "yǒng yè hán guāng jìn dǒu xīng"},
+      {"夏屋渠渠高插斗", {}, "xià wū qú qú gāo chā dǒu"},
+      // 长 long and ever; 朝 the morning; 若为 how, whole.
+      {"银笺欲写长相忆", {}, "yín jiān yù xiě cháng xiāng yì"},
+      {"梦回比物镇长灵", {}, "mèng huí bǐ wù zhèn cháng líng"},
+      {"振拔崎岖长者心", {}, "zhèn bá qí qū zhǎng zhě xīn"},
+      {"朝看西湖到暮烟", {}, "zhāo kàn xī hú dào mù yān"},
+      {"郭熙尽巧若为传", {}, "guō xī jìn qiǎo ruò wéi chuán"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -42,8 +42,10 @@ class VerseWordsTest(unittest.TestCase):
         dictionary = {"重到": "zhòng dào", "重要": "zhòng yào", "还有": "hái yǒu", "还家": "huán jiā",
                       "草草": "cǎo cǎo", "依依": "yī yī", "数斗": "shù dòu",
                       "斗争": "dòu zhēng", "沉水": "chén shuǐ", "沉香": "chén xiāng",
-                      "沈阳": "shěn yáng"}
+                      "沈阳": "shěn yáng", "好事": "hǎo shì", "萧萧": "xiāo xiāo",
+                      "发生": "fā shēng"}
         verse = ("重…\tchóng\t到 寻\n还…\thái\t似 XX\n…斗\tdǒu\t数\n"
+                 "好事…\thào shì\t人\n…发\tfà\t萧萧\n"
                  "# the dictionary's 沉水 is overruled here\n沈水\tchén shuì\n")
         lines = self.table(dictionary, verse)
         cases = [
@@ -54,6 +56,9 @@ class VerseWordsTest(unittest.TestCase):
             ("还草草\thái - -", "XX: every doubled word"),
             ("还依依\thái - -", "XX: every doubled word"),
             ("数斗\tshù dǒu", "a rule after a character"),
+            ("好事人\thào shì -", "a rule reading a word of two characters"),
+            ("好事\thǎo shì", "the rule's own word alone keeps the dictionary's reading"),
+            ("萧萧发\t- - fà", "a rule beside a word of two characters"),
             ("斗争\tdòu zhēng", "the dictionary's own word untouched"),
             ("沈香\tchén xiāng", "a 沉 word spelled with 沈"),
             ("沈水\tchén shuì", "a verse word beats the 沉 word's copy"),

@@ -2,13 +2,16 @@
 // readings 显示拼音 puts above its characters, through the program's own
 // fetch, cut, notes and reading table. make_sheet.py turns this into a sheet
 // for a reader who does not know where the readings came from.
-// Usage: pinyin_lines HOST[:PORT] TABLE_DIR < names
+// Usage: pinyin_lines HOST[:PORT] TABLE_DIR [OTHER_TABLE_DIR] < names
 //   names: UTF-8, one per line; TABLE_DIR holds pinyin.txt and phrases.txt.
 //        pinyin_lines - TABLE_DIR < lines
 //   reads lines of verse themselves, without the service's readings (to try
 //   the table on lines of one's choosing).
 // Output, UTF-8, one line per poem line: name<TAB>line<TAB>syllables, one per
 // character separated by spaces, "-" where a character has none.
+// A second table directory after the first adds, as a fourth column, the
+// same line read by that table with the same readings from the service: the
+// poems differ from run to run, so two tables are compared on one run.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -31,27 +34,33 @@ std::string FileText(const std::string& path) {
 
 int main(int argc, char** argv) {
   using namespace cangtou;
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: pinyin_lines HOST[:PORT] TABLE_DIR < names\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: pinyin_lines HOST[:PORT] TABLE_DIR [OTHER_TABLE_DIR] < names\n");
     return 2;
   }
   const Text host = Utf8ToGbk(argv[1]);
-  const std::string tables = argv[2];
-  const ReadingTable table =
-      ReadingTable::Parse(FileText(tables + "/" + std::string(kReadingTableFile)),
-                          FileText(tables + "/" + std::string(kPhraseTableFile)));
-  if (table.size() == 0) {
-    std::fprintf(stderr, "pinyin_lines: no reading table in %s\n", tables.c_str());
-    return 1;
+  std::vector<ReadingTable> tables;
+  for (int i = 2; i < argc; ++i) {
+    const std::string dir = argv[i];
+    tables.push_back(ReadingTable::Parse(FileText(dir + "/" + std::string(kReadingTableFile)),
+                                         FileText(dir + "/" + std::string(kPhraseTableFile))));
+    if (tables.back().size() == 0) {
+      std::fprintf(stderr, "pinyin_lines: no reading table in %s\n", dir.c_str());
+      return 1;
+    }
   }
   const auto print = [&](const std::string& name, const Text& line,
                          const std::vector<Text>& given) {
-    std::string syllables;
-    for (const Text& reading : table.ReadingsOf(line, given)) {
-      if (!syllables.empty()) syllables += ' ';
-      syllables += reading.empty() ? std::string("-") : GbkToUtf8String(reading);
+    std::cout << name << '\t' << GbkToUtf8String(line);
+    for (const ReadingTable& table : tables) {
+      std::string syllables;
+      for (const Text& reading : table.ReadingsOf(line, given)) {
+        if (!syllables.empty()) syllables += ' ';
+        syllables += reading.empty() ? std::string("-") : GbkToUtf8String(reading);
+      }
+      std::cout << '\t' << syllables;
     }
-    std::cout << name << '\t' << GbkToUtf8String(line) << '\t' << syllables << '\n';
+    std::cout << '\n';
   };
   std::string name;
   if (std::string(argv[1]) == "-") {
