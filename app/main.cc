@@ -1,7 +1,7 @@
 // cangtou: writes an acrostic poem on a name. Start-up: the window system,
-// the program's folder as current directory, the window; then the event
-// loop until the window closes. The poem service starts with the first
-// request for a poem.
+// the program's folder as current directory, the poem service (started
+// beside the window system), the window; then the event loop until the
+// window closes.
 #include <fontconfig/fontconfig.h>
 
 #include <QApplication>
@@ -47,18 +47,18 @@ std::future<void> LoadFontConfigurationAside() {
 }
 
 #ifdef CANGTOU_EMBEDDED_SERVICE
-// Our own poem service: opens its index and starts listening, and gives the
-// host to ask, "127.0.0.1" (no poem) when it could not start. service keeps
-// it for the rest of the process.
-cangtou::Text StartOwnService(std::unique_ptr<cangtou::poemsvc::PoemService>& service) {
-  cangtou::poemsvc::ServiceStart started =
-      cangtou::poemsvc::StartEmbeddedService(cangtou::poemsvc::DefaultIndexPath());
-  if (!started.service) {
-    std::fprintf(stderr, "poem service: %s\n", started.error.c_str());
-    return "127.0.0.1";
+// Our own poem service opens its index and starts listening on a thread of
+// its own while the window system starts; it needs neither the window nor
+// the current directory (the index is found from the program's own folder).
+std::future<cangtou::poemsvc::ServiceStart> StartServiceAside() {
+  auto start = [] {
+    return cangtou::poemsvc::StartEmbeddedService(cangtou::poemsvc::DefaultIndexPath());
+  };
+  try {
+    return std::async(std::launch::async, start);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, start);  // no thread to be had: start it in place
   }
-  service = std::move(started.service);
-  return cangtou::Utf8ToGbk("127.0.0.1:" + std::to_string(service->port()));
 }
 #endif
 
@@ -92,9 +92,13 @@ int main(int argc, char** argv) {
   if (!HaveDisplay()) RuntimeErrorStop(0, "载入启动窗口失败"_gbk);
 
   // The poem service: CANGTOU_POEM_HOST (host or host:port) when set, else
-  // our own service on 127.0.0.1, started by the first request. It is never
-  // stopped: it ends with the process, like the workers that may be asking it.
+  // our own service started here on 127.0.0.1. It is never stopped: it ends
+  // with the process, like the workers that may be asking it.
   std::optional<Text> poemHost = PoemHostFromEnvironment();
+#ifdef CANGTOU_EMBEDDED_SERVICE
+  std::future<poemsvc::ServiceStart> starting;
+  if (!poemHost) starting = StartServiceAside();
+#endif
   // The built-in picture decodes while the window system starts.
   std::future<QImage> background = StartDecodingBuiltInBackground();
   std::future<void> fonts = LoadFontConfigurationAside();
@@ -105,16 +109,22 @@ int main(int argc, char** argv) {
   // loaded rather than loading a second one beside it.
   if (fonts.valid()) fonts.wait();
 
-  ProgramOptions options{.poemServiceHost = poemHost.value_or("127.0.0.1"), .personal = true};
 #ifdef CANGTOU_EMBEDDED_SERVICE
-  // Our own service is not needed until a poem is asked for: started then
-  // (in about 10 ms), its index and threads stay out of the start-up's time
-  // and memory. Run never returns, so service lives as long as the process.
+  // The service is up (or has said why not) before the window opens.
   std::unique_ptr<poemsvc::PoemService> service;
-  if (!poemHost) options.startPoemService = [&service] { return StartOwnService(service); };
+  if (starting.valid()) {
+    poemsvc::ServiceStart started = starting.get();
+    if (started.service) {
+      poemHost = Utf8ToGbk("127.0.0.1:" + std::to_string(started.service->port()));
+      service = std::move(started.service);
+    } else {
+      std::fprintf(stderr, "poem service: %s\n", started.error.c_str());
+    }
+  }
 #endif
   // Without either, requests go to this machine's port 80 and find no poem.
 
-  Program program(std::move(options), std::move(background));
+  Program program({.poemServiceHost = poemHost.value_or("127.0.0.1"), .personal = true},
+                  std::move(background));
   program.Run();
 }

@@ -15,19 +15,6 @@ void ProgramState::SetCurrentHeader(const Text& header) {
 }
 
 Text ProgramState::PoemServiceHost() const {
-  std::function<Text()> start;
-  {
-    std::lock_guard lock(valuesMutex_);
-    if (!startService_) return poemServiceHost_;
-    start = startService_;
-  }
-  // Outside the lock: the start takes a while, and other values are read
-  // meanwhile. Concurrent first reads wait in call_once.
-  std::call_once(serviceStarted_, [&] {
-    const Text host = start();
-    std::lock_guard lock(valuesMutex_);
-    poemServiceHost_ = host;
-  });
   std::lock_guard lock(valuesMutex_);
   return poemServiceHost_;
 }
@@ -35,12 +22,6 @@ Text ProgramState::PoemServiceHost() const {
 void ProgramState::SetPoemServiceHost(const Text& host) {
   std::lock_guard lock(valuesMutex_);
   poemServiceHost_ = host;
-  startService_ = nullptr;
-}
-
-void ProgramState::StartPoemServiceOnFirstUse(std::function<Text()> start) {
-  std::lock_guard lock(valuesMutex_);
-  startService_ = std::move(start);
 }
 
 ProgramState::Ticket ProgramState::NewTicket(const std::function<void()>& alongside) {

@@ -57,13 +57,9 @@ class ProgramState {
   Text CurrentHeader() const;
   void SetCurrentHeader(const Text& header);
 
-  // The poem service: a bare host or "host:port". With the program's own
-  // service (StartPoemServiceOnFirstUse), the first read starts it and
-  // reads the host it gives; reads meanwhile wait for it, other values stay
-  // readable. Called before any read.
+  // The poem service: a bare host or "host:port".
   Text PoemServiceHost() const;
   void SetPoemServiceHost(const Text& host);
-  void StartPoemServiceOnFirstUse(std::function<Text()> start);
 
   // Presses are told apart by tickets, not by header text (the same name
   // pressed twice gives equal headers). A press takes a ticket when it begins
@@ -129,9 +125,7 @@ class ProgramState {
  private:
   mutable std::mutex valuesMutex_;
   Text currentHeader_;
-  mutable Text poemServiceHost_;        // the first read writes the host its service gives
-  std::function<Text()> startService_;  // the own service, run by the first read
-  mutable std::once_flag serviceStarted_;
+  Text poemServiceHost_;
   bool pinyinShown_ = false;
   std::shared_ptr<const ReadingTable> readings_;
   Settings settings_;

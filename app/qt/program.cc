@@ -45,7 +45,6 @@ std::future<QImage> StartDecodingBuiltInBackground() {
 
 Program::Program(ProgramOptions options, std::future<QImage> background)
     : options_(std::move(options)), state_(options_.poemServiceHost) {
-  if (options_.startPoemService) state_.StartPoemServiceOnFirstUse(options_.startPoemService);
   // The built-in picture is decoded while the window is being built.
   if (!background.valid()) background = StartDecodingBuiltInBackground();
   try {

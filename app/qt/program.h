@@ -18,11 +18,7 @@
 namespace cangtou {
 
 struct ProgramOptions {
-  Text poemServiceHost;  // a bare host or "host:port"
-  // When given, the program's own poem service: started by the first
-  // request that needs it (none before), it returns the host to ask in
-  // place of poemServiceHost.
-  std::function<Text()> startPoemService;
+  Text poemServiceHost;                 // a bare host or "host:port"
   std::optional<int> stepMilliseconds;  // every sleep this long instead (tests)
   // Asked instead of the file dialog where to save a picture (tests).
   std::function<QString(const QString& suggestedPath)> askSavePath;

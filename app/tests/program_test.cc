@@ -24,7 +24,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -91,31 +90,6 @@ TEST(Program, PressTypesTheHeaderAndFourPoemLines) {
   EXPECT_TRUE(program.sound().IsPaused());
   ASSERT_EQ(PoemService().Requests().size(), 1u);
   EXPECT_NE(PoemService().Requests()[0].target.find("w=%u5F20%u4E09%20&num=7"), std::string::npos);
-}
-
-TEST(Program, ItsOwnServiceStartsWithTheFirstPress) {
-  PoemService().ClearRequests();
-  std::atomic<int> starts{0};
-  Program program({.poemServiceHost = "127.0.0.1:9",  // nothing listens there
-                   .startPoemService =
-                       [&] {
-                         ++starts;
-                         return PoemService().Host();
-                       },
-                   .stepMilliseconds = 1});
-  program.window().show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&program.window()));
-  QCoreApplication::processEvents();
-  EXPECT_EQ(starts, 0);  // not for the window, nor after its first paint
-  program.window().edit()->setText(QStringLiteral("张三"));
-  for (int press = 0; press < 2; ++press) {
-    QTest::mouseClick(program.window().button(), Qt::LeftButton);
-    ASSERT_TRUE(
-        WaitFor([&] { return Shown(program, Label::k5) == QString::fromUtf8(kPoemLines[3]); }));
-    WaitForWorkers(program);
-  }
-  EXPECT_EQ(starts, 1);
-  EXPECT_EQ(PoemService().Requests().size(), 2u);
 }
 
 TEST(Program, TickedBoxAddsTheScoreAndASecondPressStartsOver) {

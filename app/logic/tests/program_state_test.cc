@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,33 +18,6 @@ TEST(ProgramState, StartsEmptyAndKeepsTheValuesItIsGiven) {
   state.SetCurrentHeader("header");
   EXPECT_EQ(state.PoemServiceHost(), Text("poems.example"));
   EXPECT_EQ(state.CurrentHeader(), Text("header"));
-}
-
-TEST(ProgramState, TheFirstReadOfTheHostStartsTheServiceOnceAndAllWaitForIt) {
-  ProgramState state("127.0.0.1");
-  std::atomic<int> starts{0};
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  state.StartPoemServiceOnFirstUse([&] {
-    ++starts;
-    released.wait();  // still starting
-    return Text("127.0.0.1:41234");
-  });
-  EXPECT_EQ(starts, 0);  // nothing starts it before a read
-  std::future<Text> first = std::async(std::launch::async, [&] { return state.PoemServiceHost(); });
-  std::future<Text> second =
-      std::async(std::launch::async, [&] { return state.PoemServiceHost(); });
-  // Meanwhile the other values stay readable and writable.
-  state.SetCurrentHeader("header");
-  EXPECT_EQ(state.CurrentHeader(), Text("header"));
-  release.set_value();
-  EXPECT_EQ(first.get(), Text("127.0.0.1:41234"));  // not the host given first
-  EXPECT_EQ(second.get(), Text("127.0.0.1:41234"));
-  EXPECT_EQ(state.PoemServiceHost(), Text("127.0.0.1:41234"));
-  EXPECT_EQ(starts, 1);
-  // A host set afterwards replaces the started one.
-  state.SetPoemServiceHost("poems.example");
-  EXPECT_EQ(state.PoemServiceHost(), Text("poems.example"));
 }
 
 TEST(ProgramState, AReaderAlwaysSeesOneWholeHeader) {
