@@ -83,6 +83,8 @@ constexpr std::size_t kCandidates = 4;
 // A line fitted around a run is chosen among more: it must answer lines
 // already fixed, not merely share the poem's drift.
 constexpr std::size_t kCandidatesAroundRuns = 16;
+// Plans of runs asked of the run search; the first few are fitted (ComposePoem).
+constexpr std::size_t kPlans = 8;
 // Name lines a run plan may leave without a regulated line of their own.
 constexpr std::size_t kUnfitAllowed = 1;
 constexpr std::size_t kProbesPerRange = 4;
@@ -222,25 +224,8 @@ class Composer {
   // Runs of one real poem where the name allows (run_search.h): their lines
   // are set first, and the rest of the poem is fitted around them.
   void PlanRuns(std::size_t count) {
-    RunAsk ask;
-    ask.length = length_;
-    ask.position = position_;
-    ask.slots = static_cast<int>(count);
-    ask.rhyme = req_.rhyme;
-    for (std::size_t i = 0; i < req_.name.size(); ++i) {
-      std::vector<std::uint16_t> forms;
-      for (std::uint16_t g : Forms(names_[i])) forms.push_back(g);
-      // A character without a GBK form has no line of its own: no run holds it.
-      if (forms.empty()) forms.push_back(0);
-      ask.forms.push_back(std::move(forms));
-    }
-    ask.theme = theme_;
-    ask.themeText = req_.theme.substr(0, kThemeLength);
-    // The best plan whose other name lines can keep its rhyme and tone
-    // pattern; else the best, whose runs outweigh a pattern broken where
-    // they join.
-    constexpr std::size_t kPlans = 8;
-    if (rank_ == 0) plans_ = FindRunPlans(index_, ask, rng_, kPlans);
+    // The search runs once per request: the later plan trials reuse it.
+    if (rank_ == 0) plans_ = FindRunPlans(index_, RunAskFor(count), rng_, kPlans);
     const std::vector<RunPlan>& plans = plans_;
     if (plans.empty()) return;
     // The first plan (best first) leaving the fewest name lines that cannot
@@ -306,6 +291,25 @@ class Composer {
         chosen_[slot] = slot < req_.name.size() ? Named(slot, c) : c;
       }
     }
+  }
+
+  // What the run search is asked for this request.
+  RunAsk RunAskFor(std::size_t count) const {
+    RunAsk ask;
+    ask.length = length_;
+    ask.position = position_;
+    ask.slots = static_cast<int>(count);
+    ask.rhyme = req_.rhyme;
+    for (std::size_t i = 0; i < req_.name.size(); ++i) {
+      std::vector<std::uint16_t> forms;
+      for (std::uint16_t g : Forms(names_[i])) forms.push_back(g);
+      // A character without a GBK form has no line of its own: no run holds it.
+      if (forms.empty()) forms.push_back(0);
+      ask.forms.push_back(std::move(forms));
+    }
+    ask.theme = theme_;
+    ask.themeText = req_.theme.substr(0, kThemeLength);
+    return ask;
   }
 
   // How many name lines a plan leaves have no regulated line of their own
