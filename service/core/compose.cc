@@ -95,10 +95,6 @@ constexpr std::size_t kBestShare = 3;
 constexpr int kTopicsBeforeSettling = 3;
 constexpr float kFarBelowBest = 0.3f;
 constexpr float kOtherTonePenalty = 0.3f;
-// Per step of fame (fame.h) of the poem a candidate line comes from: a
-// widely read poem's line is plainer, so among lines about as near the
-// poem it wins; it never lifts a line far from the poem past a near one.
-constexpr float kFameBonus = 0.04f;
 constexpr float kThemeWeight = 1.5f;
 constexpr float kSlotAimWeight = 2.f;
 constexpr int kEchoCharacters = 3;
@@ -608,8 +604,6 @@ class Composer {
             const float norm = std::sqrt(Dot(c.meaning, c.meaning));
             c.score = aimed && norm > 0 ? Dot(c.meaning, aim) / (norm * aimNorm) : 0.f;
             if (src.preferSameTone && !sameTone) c.score -= kOtherTonePenalty;
-            c.score +=
-                kFameBonus * static_cast<float>(index_.Fame(index_.PoemOf(src.fromLength, line)));
             found[n++] = c;
           }
         });

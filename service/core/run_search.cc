@@ -40,11 +40,6 @@ constexpr float kLongerRunThemed = 4;
 constexpr float kClosing = 4;    // the poem ends where its poet closed a quatrain
 constexpr float kOpening = 1;    // and begins where the poet began one
 constexpr float kLongPoem = -2;  // a stretch of a long old-style poem stands less alone
-// Per step of the run poem's fame (fame.h): a poem many people read is
-// plainer to follow than an occasional piece full of names and allusions,
-// most of which nobody searches for. Less than a line, so it chooses among
-// runs of one shape and never buys a shorter run.
-constexpr float kFame = 2.5f;
 constexpr float kThemeCosine = 30;
 constexpr float kThemeTitle = 12;     // the title holds the whole theme
 constexpr float kThemeTitlePart = 6;  // a character of it
@@ -352,7 +347,6 @@ class Search {
       score += kClosing;
     if (b.slot == 0 && posMod4_ == 0) score += kOpening;
     if (poem_.count > 8) score += kLongPoem;
-    score += kFame * static_cast<float>(index_.Fame(poem_.poem));
     if (themed_) {
       score += kThemeCosine * Cosine(sum, ask_.theme);
       const std::string_view title = index_.PoemAttribution(poem_.poem).title;
