@@ -1,7 +1,6 @@
 #include "service/core/corpus_files.h"
 
 #include <algorithm>
-#include <string_view>
 #include <utility>
 
 #include "service/core/read_file.h"
@@ -72,21 +71,14 @@ Result<std::vector<CorpusFile>> CorpusFiles(const fs::path& packageDir) {
   const auto song = NumberedFiles(poemsDir, "poet.song.");
   if (tang.empty() && song.empty())
     return Failure{"no poet.tang.*.json or poet.song.*.json under " + poemsDir.string()};
-  const fs::path rankDir = dist / "rank" / "poet";
-  // poet.tang.1000.json ranks in poet.tang.rank.1000.json.
-  auto rankOf = [&](const fs::path& poems, std::string_view dynasty) {
-    const std::string name = poems.filename().string();
-    const std::string prefix = "poet." + std::string(dynasty) + ".";
-    return rankDir / (prefix + "rank." + name.substr(prefix.size()));
-  };
   std::vector<CorpusFile> files;
   for (const auto& f : tang)
-    files.push_back({f, strainsDir / f.filename(), rankOf(f, "tang"), {"唐", "佚名", ""}, true});
+    files.push_back({f, strainsDir / f.filename(), {"唐", "佚名", ""}, true});
   for (const auto& f : song)
-    files.push_back({f, strainsDir / f.filename(), rankOf(f, "song"), {"宋", "佚名", ""}, true});
+    files.push_back({f, strainsDir / f.filename(), {"宋", "佚名", ""}, true});
   for (const Collection& c : kCollections)
     for (const auto& f : CollectionFiles(dist, c))
-      files.push_back({f, std::nullopt, std::nullopt, {c.dynasty, c.author, c.titlePrefix}, false});
+      files.push_back({f, std::nullopt, {c.dynasty, c.author, c.titlePrefix}, false});
   return files;
 }
 

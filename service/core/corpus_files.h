@@ -1,8 +1,7 @@
 // Which files of the corpus package go into the index, in which order and
 // credited how: dist/quantangshi/poet.tang.*.json, then poet.song.*.json
 // (Tang first, so a line found in both is credited to its Tang poem), each
-// with its 平/仄 marks in dist/strains/json/<same file> and its search counts
-// in dist/rank/poet/poet.<dynasty>.rank.<number>.json; then the other
+// with its 平/仄 marks in dist/strains/json/<same file>; then the other
 // collections (Song ci, Five Dynasties ci, Yuan qu, the Book of Songs, the
 // Chu ci, Nalan Xingde, Cao Cao).
 #pragma once
@@ -26,9 +25,6 @@ struct Credit {
 struct CorpusFile {
   std::filesystem::path poems;
   std::optional<std::filesystem::path> strains;  // the shi's marks
-  // The shi's search counts, record by record (fame.h); a package without
-  // them leaves every poem's fame 0.
-  std::optional<std::filesystem::path> rank;
   Credit credit;
   bool shi = false;  // from the Tang and Song shi
 };

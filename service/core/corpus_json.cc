@@ -75,11 +75,8 @@ class Reader {
       // commentary) is none of these and is skipped.
       const bool lines =
           key == "paragraphs" || key == "content" || key == "para" || key == "strains";
-      std::uint64_t* count = key == "baidu" ? &rec.baidu : key == "so360" ? &rec.so360 : nullptr;
       if (field && Peek() == '"') {
         if (!String(*field)) return false;
-      } else if (count && Peek() >= '0' && Peek() <= '9') {
-        if (!Count(*count)) return false;
       } else if (lines && Peek() == '[') {
         if (!StringArray(rec.paragraphs)) return false;
       } else if (!Skip(0)) {
@@ -93,24 +90,6 @@ class Reader {
   }
 
   char Peek() const { return i_ < s_.size() ? s_[i_] : '\0'; }
-
-  // A whole number, saturating rather than wrapping; one with a fraction or
-  // an exponent is well-formed JSON but no count: it reads as 0.
-  bool Count(std::uint64_t& out) {
-    const std::size_t start = i_;
-    std::uint64_t v = 0;
-    while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') {
-      const auto digit = static_cast<std::uint64_t>(s_[i_++] - '0');
-      v = v > (UINT64_MAX - digit) / 10 ? UINT64_MAX : v * 10 + digit;
-    }
-    if (i_ < s_.size() && (s_[i_] == '.' || s_[i_] == 'e' || s_[i_] == 'E')) {
-      i_ = start;
-      out = 0;
-      return Skip(0);
-    }
-    out = v;
-    return true;
-  }
 
   bool StringArray(std::vector<std::string>& out) {
     Eat('[');

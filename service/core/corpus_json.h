@@ -1,11 +1,10 @@
 // Reading the corpus's JSON files: arrays of poems (author, title or a ci's
 // tune, the text as "paragraphs", "content" or "para", id) and arrays of
-// tone marks (strains, id) and of search counts (author, title, baidu, so360).
-// A small reader of our own: only strings, arrays of strings and those two
-// counts are kept, anything else is checked for well-formedness and skipped.
+// tone marks (strains, id). A small reader of
+// our own: only strings and arrays of strings are kept, anything else is
+// checked for well-formedness and skipped.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +17,6 @@ struct CorpusRecord {
   std::string id, author, title;
   std::string tune;                     // "rhythmic": the tune a ci or qu is written to
   std::vector<std::string> paragraphs;  // a poem's text, or the "strains" of a marks file
-  // The rank files: how many pages two search engines found for the poem
-  // (0 when the record has none or it is not a whole number).
-  std::uint64_t baidu = 0, so360 = 0;
 };
 
 // Parses a top-level array of objects; on malformed JSON, the failure says

@@ -1,12 +1,10 @@
 #include "service/core/corpus_text.h"
 
 #include <algorithm>
-#include <deque>
 #include <string_view>
 #include <unordered_map>
 
 #include "service/core/corpus_json.h"
-#include "service/core/fame.h"
 #include "service/core/read_file.h"
 #include "service/core/utf8.h"
 
@@ -90,25 +88,6 @@ Result<StrainsById> ReadStrains(const fs::path& path) {
   return strains;
 }
 
-// Search counts by author and title, in file order: a title the poet used
-// twice (其一, 其二 aside) has one record each, taken in turn.
-using FameByCredit = std::unordered_map<std::string, std::deque<std::uint32_t>>;
-
-std::string CreditKey(const CorpusRecord& r) { return r.author + '\x1f' + r.title; }
-
-// A missing rank file is no error: older packages have none.
-Result<FameByCredit> ReadFame(const fs::path& path) {
-  FameByCredit fame;
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return fame;
-  auto text = ReadWholeFile(path);
-  if (!text) return Failure{"cannot read the search counts " + path.string()};
-  auto records = ParseCorpusJson(*text);
-  if (!records) return Failure{path.string() + ": " + records.error()};
-  for (const auto& r : *records) fame[CreditKey(r)].push_back(FameTier(r.baidu, r.so360));
-  return fame;
-}
-
 }  // namespace
 
 Result<std::vector<PoemText>> ReadPoemTexts(const CorpusFile& file, const ChineseConverter& t2s,
@@ -122,13 +101,6 @@ Result<std::vector<PoemText>> ReadPoemTexts(const CorpusFile& file, const Chines
     auto read = ReadStrains(*file.strains);
     if (!read) return Failure{read.error()};
     strains = std::move(*read);
-  }
-
-  FameByCredit fame;
-  if (file.rank) {
-    auto read = ReadFame(*file.rank);
-    if (!read) return Failure{read.error()};
-    fame = std::move(*read);
   }
 
   std::vector<std::string> pieces;
@@ -149,10 +121,6 @@ Result<std::vector<PoemText>> ReadPoemTexts(const CorpusFile& file, const Chines
     poem.title = std::string(credit.titlePrefix) + simple[at++];
     poem.hanDynasty =
         credit.titlePrefix == std::string_view("楚辞·") && HanDynastyChuciPoet(poem.author);
-    if (auto it = fame.find(CreditKey(p)); it != fame.end() && !it->second.empty()) {
-      poem.fame = it->second.front();
-      it->second.pop_front();
-    }
     std::vector<std::u32string> original;
     for (const std::string& para : p.paragraphs) {
       Segments(FromUtf8Lenient(para), original);

@@ -20,7 +20,6 @@ struct PoemText {
   std::vector<std::u32string> pieces;      // simplified and folded
   std::vector<std::size_t> paragraphEnds;  // pieces.size() after each paragraph
   std::vector<std::u32string> marks;       // the 平/仄 marks piece by piece; empty unless aligned
-  std::uint32_t fame = 0;                  // fame.h; 0 without a rank record
 };
 
 // Fails, naming the file, when the poems or their marks file cannot be read

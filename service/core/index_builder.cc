@@ -49,7 +49,6 @@ Result<IndexStats> BuildVerseIndex(const IndexSources& sources, const std::strin
     stats.poems += static_cast<std::uint32_t>(poems->size());
     for (const PoemText& poem : *poems) {
       stats.markedPoems += !poem.marks.empty();
-      stats.famedPoems += poem.fame > 0;
       stanzas.Add(poem, *gbk);
     }
     if (auto added = lines.AddPoems(*poems, file.credit.dynasty, stats); !added)

@@ -32,12 +32,11 @@ struct IndexSources {
 struct IndexStats {
   std::uint32_t files = 0, poems = 0, creditedPoems = 0;
   std::uint32_t markedPoems = 0;  // poems whose 平/仄 marks lined up with their text
-  std::uint32_t famedPoems = 0;   // poems whose search counts put them above fame 0
   std::uint32_t lines5 = 0, lines7 = 0;
   std::uint32_t shiLines5 = 0, shiLines7 = 0;  // of those, from the Tang and Song shi
   std::uint32_t droppedNotGbk = 0;
-  std::uint32_t droppedComponents = 0;         // a character's component written alone: not verse
-  std::uint32_t droppedPlaceholders = 0;       // a lost character marked 囗 or □
+  std::uint32_t droppedComponents = 0;  // a character's component written alone: not verse
+  std::uint32_t droppedPlaceholders = 0;  // a lost character marked 囗 or □
   std::uint32_t runPoems5 = 0, runPoems7 = 0;  // whole poems whose lines stand in order
   std::uint32_t regulated5 = 0, regulated7 = 0;
   std::uint64_t bytes = 0;

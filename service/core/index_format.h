@@ -11,9 +11,8 @@
 namespace cangtou::poemsvc::format {
 
 inline constexpr char kMagic[8] = {'C', 'T', 'V', 'E', 'R', 'S', 'E', '1'};
-inline constexpr std::uint32_t kFormatVersion = 6;
+inline constexpr std::uint32_t kFormatVersion = 5;
 inline constexpr int kDonorCount = 8;
-inline constexpr std::uint32_t kFameMost = 4;
 
 inline constexpr int kLeadFirst = 0x81, kLeadLast = 0xFE;
 inline constexpr int kTrailFirst = 0x40, kTrailLast = 0xFE;
@@ -154,7 +153,6 @@ struct PoemRecord {
   std::uint32_t author;  // offset in kStrings
   std::uint32_t title;
   std::uint32_t dynasty;
-  std::uint32_t fame;  // 0 (unknown or obscure) .. kFameMost: how widely it is read (fame.h)
 };
 
 // The run lists: the places (positions in kRunLines) of the lines holding a

@@ -238,11 +238,6 @@ std::uint32_t VerseIndex::AuthorKey(std::uint32_t poem) const {
   return poem < poems.size() ? poems[poem].author : UINT32_MAX;
 }
 
-std::uint32_t VerseIndex::Fame(std::uint32_t poem) const {
-  auto poems = section<format::PoemRecord>(format::kPoems);
-  return poem < poems.size() ? std::min(poems[poem].fame, format::kFameMost) : 0;
-}
-
 std::span<const std::uint32_t> VerseIndex::RunPostings(int lineLength, int position,
                                                        std::uint16_t gbk) const {
   const int list = format::RunListOf(lineLength, position);

@@ -108,8 +108,6 @@ class VerseIndex {
   PlaceInfo RunPlaceInfo(int lineLength, std::uint32_t place) const;
   // A poem's author as its offset among the strings: equal offsets, the same poet.
   std::uint32_t AuthorKey(std::uint32_t poem) const;
-  // How widely the poem is read, 0 .. format::kFameMost (fame.h); 0 out of range.
-  std::uint32_t Fame(std::uint32_t poem) const;
   // The places of the run poems' lines holding gbk at position (0, the
   // middle or the end), ascending; empty for another position.
   std::span<const std::uint32_t> RunPostings(int lineLength, int position, std::uint16_t gbk) const;

@@ -139,7 +139,7 @@ Result<void> VerseLines::AddPoem(const PoemText& poem, std::uint32_t dynasty, In
     if (set.size() >= format::kMaxLines) return Failure{"too many lines for the index"};
     if (poemId == UINT32_MAX) {
       poemId = static_cast<std::uint32_t>(poems_.size());
-      poems_.push_back({strings_.Add(poem.author), strings_.Add(poem.title), dynasty, poem.fame});
+      poems_.push_back({strings_.Add(poem.author), strings_.Add(poem.title), dynasty});
     }
     it->second = set.size();
     set.poemOf.push_back(poemId);

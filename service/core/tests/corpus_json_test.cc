@@ -33,34 +33,6 @@ TEST(ParseCorpusJson, DecodesEscapes) {
   EXPECT_TRUE(ParseCorpusJson("[]")->empty());
 }
 
-TEST(ParseCorpusJson, ReadsSearchCountsAsWholeNumbersOnly) {
-  struct Row {
-    const char* value;
-    std::uint64_t count;
-  };
-  const Row rows[] = {
-      {"0", 0},
-      {"418000", 418000},
-      {"18446744073709551615", UINT64_MAX},
-      {"99999999999999999999999", UINT64_MAX},  // saturates, never wraps to a small count
-      {"2.5e3", 0},                             // no whole number: no count
-      {"1e9", 0},
-      {"\"12\"", 0},
-      {"null", 0},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.value);
-    const std::string json = std::string(R"([{"author":"李白","title":"靜夜思","baidu":)") +
-                             row.value + R"(,"so360":7}])";
-    auto ranks = ParseCorpusJson(json);
-    ASSERT_TRUE(ranks) << ranks.error();
-    EXPECT_EQ((*ranks)[0].baidu, row.count);
-    EXPECT_EQ((*ranks)[0].so360, 7u);
-    EXPECT_EQ((*ranks)[0].title, "靜夜思");
-  }
-  EXPECT_FALSE(ParseCorpusJson(R"([{"baidu":12x}])"));
-}
-
 TEST(ParseCorpusJson, RejectsMalformedInput) {
   const std::string rows[] = {
       "",

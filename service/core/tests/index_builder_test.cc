@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 
-#include "service/core/fame.h"
 #include "service/core/tests/test_util.h"
 #include "service/core/verse_index.h"
 
@@ -181,78 +180,6 @@ TEST_F(BuildTest, ReportsToneMarksItCannotRead) {
     EXPECT_NE(built.error().find(r.reason), std::string::npos) << built.error();
     EXPECT_NE(built.error().find("poet.tang.0.json"), std::string::npos) << built.error();
     EXPECT_FALSE(fs::exists(out_));
-  }
-  fs::remove_all(corpus);
-}
-
-// Each poem's fame comes from the rank record of its own author and title:
-// the order of magnitude both search engines agree on, so one engine's
-// stray count does not make an obscure poem famous, and a record for
-// another poet's poem of the same title is not taken.
-TEST_F(BuildTest, TakesEachPoemsFameFromItsOwnRankRecord) {
-  const auto built = BuildVerseIndex({.corpusDir = FIXTURE_CORPUS}, out_);
-  ASSERT_TRUE(built) << built.error();
-  auto index = VerseIndex::Open(out_);
-  ASSERT_TRUE(index) << index.error();
-  const std::map<std::string, std::uint32_t> expected = {
-      {"帝京篇十首 一", 3},                 // 5,000 and 90,000 pages: about 21,000
-      {"饮马长城窟行", 4},  {"入潼关", 2},  // 3 and 9,000,000: about 5,000
-      {"正日临朝", 0},                      // its record names another author
-      {"帝京篇十首 二", 0},                 // no record
-  };
-  std::map<std::string, std::uint32_t> seen;
-  std::uint32_t famed = 0;
-  for (std::uint32_t poem = 0; !index->PoemAttribution(poem).title.empty(); ++poem) {
-    const std::string title(index->PoemAttribution(poem).title);
-    famed += index->Fame(poem) > 0;
-    if (expected.contains(title)) seen[title] = index->Fame(poem);
-  }
-  EXPECT_EQ(seen, expected);
-  EXPECT_EQ(famed, 3u);
-  EXPECT_EQ(built->famedPoems, 3u);
-  EXPECT_EQ(index->Fame(UINT32_MAX), 0u);
-}
-
-TEST(FameTier, StepsByPowersOfTenOfTheGeometricMean) {
-  struct Row {
-    std::uint64_t baidu, so360;
-    std::uint32_t tier;
-  } const rows[] = {
-      {0, UINT64_MAX, 0},  // one engine found nothing
-      {99, 100, 0},
-      {100, 100, 1},
-      {10, 100'000, 2},
-      {999, 100'000, 2},
-      {1'000, 100'000, 3},
-      {100'000, 100'000, 4},
-      {UINT64_MAX, UINT64_MAX, 4},  // no overflow back to a small product
-  };
-  for (const Row& r : rows)
-    EXPECT_EQ(FameTier(r.baidu, r.so360), r.tier) << r.baidu << " " << r.so360;
-}
-
-// A package without rank files still builds (every poem's fame 0); a rank
-// file that cannot be read fails the build and names it.
-TEST_F(BuildTest, RankFilesAreOptionalButMustBeReadable) {
-  const fs::path corpus =
-      fs::temp_directory_path() / ("poemcore_rank_" + std::to_string(::getpid()));
-  const fs::path rank = corpus / "dist" / "rank" / "poet" / "poet.tang.rank.0.json";
-  for (const bool spoil : {false, true}) {
-    SCOPED_TRACE(spoil ? "malformed" : "missing");
-    fs::remove_all(corpus);
-    fs::copy(FIXTURE_CORPUS, corpus, fs::copy_options::recursive);
-    if (spoil)
-      std::ofstream(rank) << R"([{"baidu": 12, "title": )";
-    else
-      fs::remove(rank);
-    const auto built = BuildVerseIndex({.corpusDir = corpus.string()}, out_);
-    if (spoil) {
-      ASSERT_FALSE(built);
-      EXPECT_NE(built.error().find("poet.tang.rank.0.json"), std::string::npos) << built.error();
-    } else {
-      ASSERT_TRUE(built) << built.error();
-      EXPECT_EQ(built->famedPoems, 0u);
-    }
   }
   fs::remove_all(corpus);
 }

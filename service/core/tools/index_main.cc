@@ -77,14 +77,13 @@ int Build(int argc, char** argv) {
   const IndexStats& st = *built;
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf(
-      "verse index %s: %u files, %u poems (%u credited, %u with tone marks, %u widely read), "
-      "%u five- and %u "
+      "verse index %s: %u files, %u poems (%u credited, %u with tone marks), %u five- and %u "
       "seven-character lines "
       "(%u and %u regulated; %u and %u from the shi), %u dropped outside GBK, %u holding a "
       "character's component, %u with a lost character; %u and %u whole poems for runs, %.1f MB, "
       "%.1f s\n",
-      out.c_str(), st.files, st.poems, st.creditedPoems, st.markedPoems, st.famedPoems, st.lines5,
-      st.lines7, st.regulated5, st.regulated7, st.shiLines5, st.shiLines7, st.droppedNotGbk,
+      out.c_str(), st.files, st.poems, st.creditedPoems, st.markedPoems, st.lines5, st.lines7,
+      st.regulated5, st.regulated7, st.shiLines5, st.shiLines7, st.droppedNotGbk,
       st.droppedComponents, st.droppedPlaceholders, st.runPoems5, st.runPoems7,
       static_cast<double>(st.bytes) / 1e6, secs);
   return 0;
