@@ -12,6 +12,7 @@
 #include "service/core/meaning.h"
 #include "service/core/openers.h"
 #include "service/core/plain_verse.h"
+#include "service/core/plainness.h"
 #include "service/core/posting_query.h"
 #include "service/core/rhyme_plan.h"
 #include "service/core/run_search.h"
@@ -95,6 +96,10 @@ constexpr std::size_t kBestShare = 3;
 constexpr int kTopicsBeforeSettling = 3;
 constexpr float kFarBelowBest = 0.3f;
 constexpr float kOtherTonePenalty = 0.3f;
+// Per unit of Plainness (plainness.h): among lines about as near the poem,
+// the one of common characters; a tenfold rarer line loses about as much
+// as a line a little further from the poem.
+constexpr float kPlainWeight = 0.2f;
 constexpr float kThemeWeight = 1.5f;
 constexpr float kSlotAimWeight = 2.f;
 constexpr int kEchoCharacters = 3;
@@ -414,7 +419,7 @@ class Composer {
         c.fromLength = length_;
         c.poem = poem;
         c.meaning = LineMeaning(index_, codes, position_);
-        c.score = Cosine(c.meaning, aim);
+        c.score = Cosine(c.meaning, aim) + kPlainWeight * Plainness(index_, codes, position_);
         found.push_back(c);
       }
     }
@@ -604,6 +609,7 @@ class Composer {
             const float norm = std::sqrt(Dot(c.meaning, c.meaning));
             c.score = aimed && norm > 0 ? Dot(c.meaning, aim) / (norm * aimNorm) : 0.f;
             if (src.preferSameTone && !sameTone) c.score -= kOtherTonePenalty;
+            c.score += kPlainWeight * Plainness(index_, shown, nameLine ? position_ : -1);
             found[n++] = c;
           }
         });
