@@ -278,6 +278,39 @@ TEST(ReadingTable, ReadsVerseAsAReaderOfVerseWould) {
       {"振拔崎岖长者心", {}, "zhèn bá qí qū zhǎng zhě xīn"},
       {"朝看西湖到暮烟", {}, "zhāo kàn xī hú dào mù yān"},
       {"郭熙尽巧若为传", {}, "guō xī jìn qiǎo ruò wéi chuán"},
+      // 教 let and teach, jiào the teaching; 谩 in vain; 呕 singing.
+      {"莫教惊动白鸥群", {}, "mò jiāo jīng dòng bái ōu qún"},
+      {"贵妃音律教宁王", {}, "guì fēi yīn lǜ jiāo níng wáng"},
+      {"名教中自有乐地", {}, "míng jiào zhōng zì yǒu lè dì"},
+      {"航海来探教外传", {}, "háng hǎi lái tàn jiào wài chuán"},
+      {"秋蛩春蚓谩吟哦", {}, "qiū qióng chūn yǐn màn yín é"},
+      {"洋洋百里起呕吟", {}, "yáng yáng bǎi lǐ qǐ ōu yín"},
+      // 和 answering in verse; 和 in harmony.
+      {"诗只半联人寡和", {}, "shī zhǐ bàn lián rén guǎ hè"},
+      {"和诗送别昭亭路", {}, "hè shī sòng bié zhāo tíng lù"},
+      {"春风和气满人间", {}, "chūn fēng hé qì mǎn rén jiān"},
+      // 相 each other after 老; 量 of 思量; 空 in vain; 干 dry and seeking,
+      // 韩干 the painter.
+      {"浩歌谁怕老相催", {}, "hào gē shuí pà lǎo xiāng cuī"},
+      {"思量往事今何在", {}, "sī liáng wǎng shì jīn hé zài"},
+      {"文采空余锦绣肠", {}, "wén cǎi kōng yú jǐn xiù cháng"},
+      {"满衣零泪一时干", {}, "mǎn yī líng lèi yī shí gān"},
+      {"尽说干汤功已就", {}, "jìn shuō gān tāng gōng yǐ jiù"},
+      {"韩干曹霸画图同", {}, "hán gàn cáo bà huà tú tóng"},
+      // Names: 召公, 彭蠡, 周处, 尼父; 累 repeated; 荷 shouldering; 拚.
+      {"雅爱甘棠学召公", {}, "yǎ ài gān táng xué shào gōng"},
+      {"彭蠡湖连芳草春", {}, "péng lǐ hú lián fāng cǎo chūn"},
+      {"周处豪雄亦可人", {}, "zhōu chǔ háo xióng yì kě rén"},
+      {"里俗莫轻尼父厄", {}, "lǐ sú mò qīng ní fǔ è"},
+      {"祥鼓素琴犹累月", {}, "xiáng gǔ sù qín yóu lěi yuè"},
+      {"荷橐瓣香元好在", {}, "hè tuó bàn xiāng yuán hǎo zài"},
+      {"为花拚却饮千杯", {}, "wéi huā pàn què yǐn qiān bēi"},
+      // 还 still; 重 doubled; 调 tuning; 称 fitting; 叨 receiving unworthily.
+      {"腹背还凭逸翮飞", {}, "fù bèi hái píng yì hé fēi"},
+      {"重华远矣遗风在", {}, "chóng huá yuǎn yǐ yí fēng zài"},
+      {"吴姬对坐调丝簧", {}, "wú jī duì zuò tiáo sī huáng"},
+      {"真珠履不称清贫", {}, "zhēn zhū lǚ bù chèn qīng pín"},
+      {"文翰叨陪旧服膺", {}, "wén hàn tāo péi jiù fú yīng"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
