@@ -311,6 +311,14 @@ TEST(ReadingTable, ReadsVerseAsAReaderOfVerseWould) {
       {"吴姬对坐调丝簧", {}, "wú jī duì zuò tiáo sī huáng"},
       {"真珠履不称清贫", {}, "zhēn zhū lǚ bù chèn qīng pín"},
       {"文翰叨陪旧服膺", {}, "wén hàn tāo péi jiù fú yīng"},
+      // Words the dictionary reads in a modern sense: the slender hand (not
+      // the broker), the loom's sound, the mountain, the cup, bearing.
+      {"鸣梭轧轧纤纤手", {}, "míng suō yà yà xiān xiān shǒu"},
+      {"正是栖栖哭阮涂", {}, "zhèng shì xī xī kū ruǎn tú"},
+      {"熊耳山开少室空", {}, "xióng ěr shān kāi shào shì kōng"},
+      {"柳溪高会正传觞", {}, "liǔ xī gāo huì zhèng chuán shāng"},
+      {"苏武争禁十九年", {}, "sū wǔ zhēng jīn shí jiǔ nián"},
+      {"智者无言皆口嘿", {}, "zhì zhě wú yán jiē kǒu mò"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
