@@ -1,7 +1,10 @@
 #include "service/core/meaning.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "service/core/verse_index.h"
 
@@ -38,6 +41,24 @@ Meaning ThemeMeaning(const VerseIndex& index, std::u32string_view theme) {
   for (char32_t c : theme)
     if (const std::uint16_t g = index.FormsOf(c).primary) codes.push_back(g);
   return LineMeaning(index, codes, -1);
+}
+
+std::vector<std::uint16_t> NearestCharacters(const VerseIndex& index, const Meaning& m,
+                                             std::size_t count) {
+  std::vector<std::pair<float, std::uint16_t>> near;
+  if (Dot(m, m) <= 0) return {};
+  for (int lead = 0xB0; lead <= 0xF7; ++lead)
+    for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+      const auto g = static_cast<std::uint16_t>(lead << 8 | trail);
+      const auto v = index.VectorOf(g);
+      if (!v.empty()) near.emplace_back(Dot(m, v), g);
+    }
+  const std::size_t n = std::min(count, near.size());
+  std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(n), near.end(),
+                    [](const auto& x, const auto& y) { return x.first > y.first; });
+  std::vector<std::uint16_t> out;
+  for (std::size_t k = 0; k < n; ++k) out.push_back(near[k].second);
+  return out;
 }
 
 // Eight running sums, so the compiler may keep them in one vector register

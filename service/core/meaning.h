@@ -26,6 +26,11 @@ using Meaning = std::array<float, format::kDimensions>;
 // A theme ("秋月", "送别") read as a line of its own; all zeros for none.
 [[nodiscard]] Meaning ThemeMeaning(const VerseIndex& index, std::u32string_view theme);
 
+// The GB2312 characters whose vectors lie nearest `m`, nearest first, at
+// most `count` (for a theme: 边塞 gives 烽 碛 戍 塞 羌 笳 …).
+[[nodiscard]] std::vector<std::uint16_t> NearestCharacters(const VerseIndex& index,
+                                                           const Meaning& m, std::size_t count);
+
 [[nodiscard]] float Dot(const Meaning& a, std::span<const float> b);
 // Cosine of the angle between two vectors; 0 when either is all zeros.
 [[nodiscard]] float Cosine(const Meaning& a, const Meaning& b);

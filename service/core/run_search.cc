@@ -24,6 +24,9 @@ constexpr std::size_t kBlocksPerShape = 10;
 // theme has runs of its own to choose among.
 constexpr std::size_t kThemedWider = 16;
 constexpr std::size_t kPlanSeeds = 8;
+// The characters nearest a theme that count as its words (边塞: 烽 碛 戍 塞
+// 羌 笳 …): a reader hears a theme in words like these before any cosine.
+constexpr std::size_t kThemeWords = 24;
 
 // What a block is worth: real lines first, then how it reads as a whole.
 // Its lines must keep the regulated pattern the composer keeps (each line
@@ -94,7 +97,9 @@ class Search {
       if (const std::uint16_t g = index.FormsOf(c).primary) themeCodes_.push_back(g);
     }
     wider_ = themed_ ? kThemedWider : 1;
-    if (themed_) ThemeWords();
+    if (themed_)
+      for (std::uint16_t g : NearestCharacters(index_, ask_.theme, kThemeWords))
+        themeCodes_.push_back(g);
   }
 
   std::vector<RunPlan> Plans(std::size_t most) {
@@ -149,24 +154,6 @@ class Search {
   }
 
  private:
-  // The theme's own characters and the GB2312 characters nearest it by
-  // the index's vectors (边塞: 烽 碛 戍 塞 羌 笳 …): a reader hears a theme
-  // in words like these before any cosine.
-  void ThemeWords() {
-    constexpr std::size_t kWords = 24;
-    std::vector<std::pair<float, std::uint16_t>> near;
-    for (int lead = 0xB0; lead <= 0xF7; ++lead)
-      for (int trail = 0xA1; trail <= 0xFE; ++trail) {
-        const auto g = static_cast<std::uint16_t>(lead << 8 | trail);
-        const auto v = index_.VectorOf(g);
-        if (!v.empty()) near.emplace_back(Dot(ask_.theme, v), g);
-      }
-    const std::size_t n = std::min(kWords, near.size());
-    std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(n), near.end(),
-                      [](const auto& x, const auto& y) { return x.first > y.first; });
-    for (std::size_t k = 0; k < n; ++k) themeCodes_.push_back(near[k].second);
-  }
-
   bool HoldsName(int slot, std::uint16_t code) const {
     const auto& forms = ask_.forms[static_cast<std::size_t>(slot)];
     return std::find(forms.begin(), forms.end(), code) != forms.end();
