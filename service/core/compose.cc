@@ -84,6 +84,10 @@ constexpr std::size_t kCandidates = 4;
 // A line fitted around a run is chosen among more: it must answer lines
 // already fixed, not merely share the poem's drift.
 constexpr std::size_t kCandidatesAroundRuns = 16;
+// Asked for a theme, lines holding its words are few: more candidates, each
+// range probed deeper.
+constexpr std::size_t kCandidatesThemed = 48;
+constexpr std::size_t kProbesThemed = 12;
 // Plans of runs asked of the run search; the first few are fitted (ComposePoem).
 constexpr std::size_t kPlans = 8;
 // Name lines a run plan may leave without a regulated line of their own.
@@ -100,6 +104,12 @@ constexpr float kOtherTonePenalty = 0.3f;
 // the one of common characters; a tenfold rarer line loses about as much
 // as a line a little further from the poem.
 constexpr float kPlainWeight = 0.2f;
+// Asked for a theme: per word of it a fitted line holds (the theme's own
+// characters and those nearest it, as the run search counts them), up to
+// kThemeWordsCounted, so a reader hears the theme in the fitted lines too.
+constexpr float kThemeWordBonus = 0.3f;
+constexpr int kThemeWordsCounted = 3;
+constexpr std::size_t kThemeWords = 24;
 constexpr float kThemeWeight = 1.5f;
 constexpr float kSlotAimWeight = 2.f;
 constexpr int kEchoCharacters = 3;
@@ -130,6 +140,12 @@ class Composer {
     }
     theme_ = ThemeMeaning(index, req.theme);
     hasTheme_ = Dot(theme_, theme_) > 0;
+    if (hasTheme_) {
+      for (char32_t c : req.theme.substr(0, kThemeLength))
+        if (const std::uint16_t g = index.FormsOf(c).primary) themeWords_.push_back(g);
+      for (std::uint16_t g : NearestCharacters(index, theme_, kThemeWords))
+        themeWords_.push_back(g);
+    }
   }
 
   Poem Compose() {
@@ -419,7 +435,8 @@ class Composer {
         c.fromLength = length_;
         c.poem = poem;
         c.meaning = LineMeaning(index_, codes, position_);
-        c.score = Cosine(c.meaning, aim) + kPlainWeight * Plainness(index_, codes, position_);
+        c.score = Cosine(c.meaning, aim) + kPlainWeight * Plainness(index_, codes, position_) +
+                  ThemeBonus(codes, position_);
         found.push_back(c);
       }
     }
@@ -431,6 +448,15 @@ class Composer {
     while (pool > 1 && found[pool - 1].score < found[0].score - kFarBelowBest) --pool;
     out = found[rng_.Below(pool)];
     return true;
+  }
+
+  // What the theme's words in a line are worth (0 without a theme).
+  float ThemeBonus(std::span<const std::uint16_t> codes, int skip) const {
+    int words = 0;
+    for (std::size_t k = 0; k < codes.size(); ++k)
+      words += static_cast<int>(k) != skip &&
+               std::find(themeWords_.begin(), themeWords_.end(), codes[k]) != themeWords_.end();
+    return kThemeWordBonus * static_cast<float>(std::min(words, kThemeWordsCounted));
   }
 
   // Whether a real line keeps what line `slot` asks: its end (rhyme and
@@ -534,8 +560,10 @@ class Composer {
   // the best few, so a character with several lines does not always get
   // the same one.
   bool Choose(std::size_t slot, const Source& src, const Rung& rung, Chosen& out) {
-    std::array<Chosen, kCandidatesAroundRuns> found;
-    const std::size_t wanted = plan_ ? kCandidatesAroundRuns : kCandidates;
+    std::array<Chosen, kCandidatesThemed> found;
+    const std::size_t wanted = hasTheme_ ? kCandidatesThemed
+                               : plan_   ? kCandidatesAroundRuns
+                                         : kCandidates;
     std::size_t n = 0;
     const auto list = src.key ? index_.Postings(src.fromLength, src.position, src.key)
                               : index_.Filler(src.fromLength);
@@ -550,7 +578,7 @@ class Composer {
     const auto order = TopicOrder(slot);
     Chosen oddFallback;
     int oddCount = 0;
-    for (std::size_t probes : {kProbesPerRange, kProbesWhenScarce}) {
+    for (std::size_t probes : {hasTheme_ ? kProbesThemed : kProbesPerRange, kProbesWhenScarce}) {
       int topicsWithLines = 0;
       for (int topic : order) {
         bool any = false;
@@ -610,6 +638,7 @@ class Composer {
             c.score = aimed && norm > 0 ? Dot(c.meaning, aim) / (norm * aimNorm) : 0.f;
             if (src.preferSameTone && !sameTone) c.score -= kOtherTonePenalty;
             c.score += kPlainWeight * Plainness(index_, shown, nameLine ? position_ : -1);
+            c.score += ThemeBonus(shown, nameLine ? position_ : -1);
             found[n++] = c;
           }
         });
@@ -658,7 +687,8 @@ class Composer {
     // At the tail the character is the line's end: the tone pattern is left.
     const Want w = AtTail() ? Want{.second = want.second} : want;
     Chosen c;
-    if (Sibling(slot, w, c)) return Named(slot, c);
+    // Asked for a theme, the theme's lines come before the run poet's own.
+    if (!hasTheme_ && Sibling(slot, w, c)) return Named(slot, c);
     const bool firstFree = FirstMayEndOblique(slot, w);
     const Want oblique{.rhyme = 0, .end = Tone::kOblique, .second = w.second};
     const bool obliqueEarly = firstFree && ObliqueFirstForVariety(forms);
@@ -890,7 +920,8 @@ class Composer {
   Rng rng_;
   Meaning theme_{};
   bool hasTheme_ = false;
-  Meaning target_{};  // the sum of the chosen lines' vectors
+  std::vector<std::uint16_t> themeWords_;  // the theme's characters and those nearest it
+  Meaning target_{};                       // the sum of the chosen lines' vectors
   std::vector<CharForms> names_;
   std::vector<std::uint16_t> shown_;  // per name character, the form its line shows
   std::vector<std::uint16_t> nameCodes_;

@@ -595,6 +595,45 @@ TEST(ComposePoemTheme, MovesTheLinesTowardIt) {
   EXPECT_GT(gained, 0.02 * 30 * 2 * 3);
 }
 
+// On the real index: asked for a theme, the lines fitted around a run hold
+// the theme's words (its own characters and those nearest it: 边塞 gives
+// 烽 戍 塞 羌 …) clearly more often than the same names' lines unasked.
+TEST(ComposePoemTheme, FittedLinesHoldTheThemesWords) {
+  SKIP_WITHOUT_REAL_INDEX();
+  auto index = VerseIndex::Open(REAL_INDEX);
+  ASSERT_TRUE(index);
+  for (const std::u32string theme : {U"边塞", U"送别", U"春"}) {
+    SCOPED_TRACE(Utf8(theme));
+    std::vector<std::uint16_t> words = NearestCharacters(*index, ThemeMeaning(*index, theme), 24);
+    ASSERT_EQ(words.size(), 24u);
+    for (char32_t c : theme) words.push_back(Gbk(*index, c));
+    int held[2] = {0, 0}, fitted[2] = {0, 0};
+    for (const std::u32string name : {U"王建华", U"李静", U"周明", U"陈思远", U"赵雪", U"林晓"})
+      for (std::uint64_t seed = 1; seed <= 6; ++seed)
+        for (int themed : {0, 1}) {
+          const Poem poem =
+              ComposePoem(*index, {.name = name, .seed = seed, .theme = themed ? theme : U""});
+          for (std::size_t i = 0; i < poem.lines.size(); ++i) {
+            const bool inRun =
+                std::any_of(poem.runs.begin(), poem.runs.end(), [&](const PoemRun& r) {
+                  return static_cast<int>(i) >= r.first && static_cast<int>(i) < r.first + r.count;
+                });
+            if (inRun) continue;
+            ++fitted[themed];
+            const std::u32string& text = poem.lines[i].text;
+            held[themed] += std::any_of(text.begin() + 1, text.end(), [&](char32_t c) {
+              return std::find(words.begin(), words.end(), Gbk(*index, c)) != words.end();
+            });
+          }
+        }
+    ASSERT_GT(fitted[0], 0);
+    ASSERT_GT(fitted[1], 0);
+    EXPECT_GT(static_cast<double>(held[1]) / fitted[1],
+              static_cast<double>(held[0]) / fitted[0] + 0.1)
+        << held[1] << " of " << fitted[1] << " against " << held[0] << " of " << fitted[0];
+  }
+}
+
 // Lines from the whole index (a one-character name's lines 2 to 4) always
 // have a line of the wanted pattern and rhyme to take: from any placement and length
 // they keep it inside each line and across lines 2-3 (agree) and 3-4 (differ).
