@@ -692,7 +692,12 @@ class Composer {
     const bool firstFree = FirstMayEndOblique(slot, w);
     const Want oblique{.rhyme = 0, .end = Tone::kOblique, .second = w.second};
     const bool obliqueEarly = firstFree && ObliqueFirstForVariety(forms);
-    for (const Fallback& step : kNameLineFallbacks) {
+    // A line that rhymes keeps its end before all; one that does not keeps
+    // the character's own words first (line_fallbacks.h).
+    const std::span<const Fallback> steps =
+        w.rhyme || firstFree ? std::span<const Fallback>(kNameLineFallbacks)
+                             : std::span<const Fallback>(kUnrhymedNameLineFallbacks);
+    for (const Fallback& step : steps) {
       if ((step.ending == Fallback::kOblique && !firstFree) ||
           (step.ending == Fallback::kObliqueEarly && !obliqueEarly))
         continue;

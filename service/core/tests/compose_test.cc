@@ -763,6 +763,30 @@ TEST(ComposePoemReadable, RunsAndLinesComeFromPlainVerse) {
   EXPECT_LE(notPlain * 50, lines) << notPlain << " of " << lines;
 }
 
+// On the real index: a third line (one that does not rhyme) takes the
+// name's character in a line of its own, even one ending level, before a
+// line the character is put into: 伦竹吟风 reads, 莉士传呼 (for 力士) does not.
+// Only a character with no line of its own at the head is put in.
+TEST(ComposePoemReadable, AThirdLineKeepsItsOwnWordsBeforeItsEnd) {
+  SKIP_WITHOUT_REAL_INDEX();
+  auto index = VerseIndex::Open(REAL_INDEX);
+  ASSERT_TRUE(index);
+  int own = 0;
+  for (char32_t c : std::u32string_view(U"琛毓娜娴伦琰瑗滢莉")) {
+    const bool hasOwn = !index->Postings(7, 0, Gbk(*index, c)).empty();
+    own += hasOwn;
+    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+      const Poem poem = ComposePoem(*index, {.name = std::u32string(U"李明") + c, .seed = seed});
+      SCOPED_TRACE(Show(poem));
+      ASSERT_EQ(poem.lines.size(), 4u);
+      if (hasOwn) {
+        EXPECT_FALSE(poem.lines[2].adapted);
+      }
+    }
+  }
+  EXPECT_GE(own, 5);  // the case is there to be seen
+}
+
 // On the real index: a name line shows a character outside GB2312 only
 // when the character has no real line at the head, every other character
 // in GB2312, that ends as the line must (rhyme class and level tone for
