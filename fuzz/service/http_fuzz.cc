@@ -9,9 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +27,37 @@ using namespace cangtou::poemsvc;
 
 void Check(bool ok) {
   if (!ok) std::abort();
+}
+
+// Whether a socket call failed for want of a resource the machine frees on
+// its own (ports still in TIME_WAIT after tens of thousands of connections
+// a minute, descriptors the server has not closed yet on a loaded machine):
+// worth another try, where a refused connection (no listener) is not.
+bool Transient(int error) {
+  return error == EADDRNOTAVAIL || error == EAGAIN || error == EINTR || error == EMFILE ||
+         error == ENFILE || error == ENOBUFS;
+}
+
+// A connected socket, after a few tries on transient failures; the reason
+// is printed before giving up, so a failed run says what failed.
+int Connect(std::uint16_t port) {
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int attempt = 0;; ++attempt) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
+      return fd;
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    if (!Transient(error) || attempt == 100) {
+      std::fprintf(stderr, "cannot connect to the server (attempt %d): %s\n", attempt + 1,
+                   std::strerror(error));
+      std::abort();
+    }
+    ::usleep(10'000);
+  }
 }
 
 std::uint16_t ServerPort() {
@@ -50,13 +83,7 @@ std::uint16_t ServerPort() {
 // close (linger 0) keeps thousands of connections a second from filling the
 // port range with TIME_WAIT sockets.
 std::string Exchange(std::uint16_t port, std::string_view bytes) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  Check(fd >= 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  Check(::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0);
+  const int fd = Connect(port);
   // The server may answer and close before it has read everything (a 431
   // does): a failed send only ends the sending.
   for (std::size_t sent = 0; sent < bytes.size();) {
