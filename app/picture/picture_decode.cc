@@ -19,9 +19,14 @@ bool SizeAcceptable(std::uint64_t width, std::uint64_t height) {
 
 // ---- PNG ----
 
-struct PngState {
+// The bytes libpng reads from, and how far it has read.
+struct PngSource {
   std::span<const std::uint8_t> bytes;
   std::size_t offset = 0;
+};
+
+struct PngState {
+  PngSource source;
   png_structp png = nullptr;
   png_infop info = nullptr;
   Picture picture;
@@ -29,10 +34,10 @@ struct PngState {
 };
 
 void PngReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
-  auto* state = static_cast<PngState*>(png_get_io_ptr(png));
-  if (state->bytes.size() - state->offset < length) png_error(png, "truncated");
-  std::memcpy(out, state->bytes.data() + state->offset, length);
-  state->offset += length;
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (source->bytes.size() - source->offset < length) png_error(png, "truncated");
+  std::memcpy(out, source->bytes.data() + source->offset, length);
+  source->offset += length;
 }
 
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -40,7 +45,7 @@ void PngWarning(png_structp, png_const_charp) {}
 
 // Everything that may longjmp back lives here, away from the setjmp frame.
 void ReadPng(PngState& s) {
-  png_set_read_fn(s.png, &s, PngReadFromMemory);
+  png_set_read_fn(s.png, &s.source, PngReadFromMemory);
   png_read_info(s.png, s.info);
   png_uint_32 width = png_get_image_width(s.png, s.info);
   png_uint_32 height = png_get_image_height(s.png, s.info);
@@ -69,6 +74,62 @@ void ReadPng(PngState& s) {
 bool ReadPngGuarded(PngState* s) {
   if (setjmp(png_jmpbuf(s->png))) return false;
   ReadPng(*s);
+  return true;
+}
+
+// ---- palette PNG, kept indexed ----
+
+struct IndexedPngState {
+  PngSource source;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  IndexedPicture picture;
+  std::vector<png_bytep> rows;
+};
+
+void ReadIndexedPng(IndexedPngState& s) {
+  png_set_read_fn(s.png, &s.source, PngReadFromMemory);
+  png_read_info(s.png, s.info);
+  if (png_get_color_type(s.png, s.info) != PNG_COLOR_TYPE_PALETTE) png_error(s.png, "not indexed");
+  png_uint_32 width = png_get_image_width(s.png, s.info);
+  png_uint_32 height = png_get_image_height(s.png, s.info);
+  if (!SizeAcceptable(width, height)) png_error(s.png, "size");
+
+  IndexedPicture& p = s.picture;
+  p.palette.fill(0xFF000000u);
+  png_colorp colours = nullptr;
+  int colourCount = 0;
+  if (png_get_PLTE(s.png, s.info, &colours, &colourCount) != PNG_INFO_PLTE)
+    png_error(s.png, "no palette");
+  png_bytep alpha = nullptr;
+  int alphaCount = 0;
+  if (png_get_tRNS(s.png, s.info, &alpha, &alphaCount, nullptr) != PNG_INFO_tRNS) alphaCount = 0;
+  for (int i = 0; i < colourCount && i < 256; ++i) {
+    const std::uint32_t a = i < alphaCount ? alpha[i] : 0xFF;
+    p.palette[i] = a << 24 | std::uint32_t{colours[i].red} << 16 |
+                   std::uint32_t{colours[i].green} << 8 | colours[i].blue;
+  }
+
+  png_set_packing(s.png);  // 1, 2 and 4 bits to one byte per pixel
+  png_set_interlace_handling(s.png);
+  png_read_update_info(s.png, s.info);
+  if (png_get_rowbytes(s.png, s.info) != static_cast<png_size_t>(width))
+    png_error(s.png, "layout");
+
+  p.width = static_cast<int>(width);
+  p.height = static_cast<int>(height);
+  p.stride = static_cast<int>((width + 3) / 4 * 4);
+  p.indices.resize(static_cast<std::size_t>(p.stride) * height);
+  s.rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y)
+    s.rows[y] = p.indices.data() + static_cast<std::size_t>(y) * p.stride;
+  png_read_image(s.png, s.rows.data());
+  png_read_end(s.png, nullptr);
+}
+
+bool ReadIndexedPngGuarded(IndexedPngState* s) {
+  if (setjmp(png_jmpbuf(s->png))) return false;
+  ReadIndexedPng(*s);
   return true;
 }
 
@@ -135,11 +196,24 @@ bool LooksLikeJpeg(std::span<const std::uint8_t> bytes) {
 std::optional<Picture> DecodePng(std::span<const std::uint8_t> bytes) {
   if (!LooksLikePng(bytes)) return std::nullopt;
   auto state = std::make_unique<PngState>();
-  state->bytes = bytes;
+  state->source.bytes = bytes;
   state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!state->png) return std::nullopt;
   state->info = png_create_info_struct(state->png);
   bool ok = state->info && ReadPngGuarded(state.get());
+  png_destroy_read_struct(&state->png, state->info ? &state->info : nullptr, nullptr);
+  if (!ok) return std::nullopt;
+  return std::move(state->picture);
+}
+
+std::optional<IndexedPicture> DecodeIndexedPng(std::span<const std::uint8_t> bytes) {
+  if (!LooksLikePng(bytes)) return std::nullopt;
+  auto state = std::make_unique<IndexedPngState>();
+  state->source.bytes = bytes;
+  state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  if (!state->png) return std::nullopt;
+  state->info = png_create_info_struct(state->png);
+  bool ok = state->info && ReadIndexedPngGuarded(state.get());
   png_destroy_read_struct(&state->png, state->info ? &state->info : nullptr, nullptr);
   if (!ok) return std::nullopt;
   return std::move(state->picture);

@@ -3,6 +3,7 @@
 // fuzzed on its own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,5 +31,22 @@ inline constexpr std::int64_t kMaxPicturePixels = 64'000'000;
 std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes);
 std::optional<Picture> DecodePng(std::span<const std::uint8_t> bytes);
 std::optional<Picture> DecodeJpeg(std::span<const std::uint8_t> bytes);
+
+// A palette picture kept as stored, a quarter of its RGBA size: one byte per
+// pixel indexing palette, rows starting every stride bytes (a multiple of 4).
+// Entries are 0xAARRGGBB, not premultiplied; those the file leaves undefined
+// are opaque black, which is what DecodePng shows for such an index.
+struct IndexedPicture {
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+  std::vector<std::uint8_t> indices;  // stride * height bytes
+  std::array<std::uint32_t, 256> palette{};
+};
+
+// Decodes a palette PNG (any bit depth, interlaced or not, with or without
+// transparency); gives nullopt for every other picture, PNG or not, and
+// for whatever DecodePng refuses.
+std::optional<IndexedPicture> DecodeIndexedPng(std::span<const std::uint8_t> bytes);
 
 }  // namespace cangtou

@@ -1,5 +1,6 @@
 #include "app/qt/conversions.h"
 
+#include <QList>
 #include <QResource>
 #include <cstdint>
 #include <cstring>
@@ -14,8 +15,32 @@ QString ToQString(const Text& text) { return QString::fromStdString(GbkToUtf8Str
 
 Text FromQString(const QString& text) { return Utf8ToGbk(text.toStdString()); }
 
+namespace {
+
+// Handed to the image without a copy, like the RGBA pixels below; the raster
+// painter looks colours up in the table as it tiles.
+QImage IndexedImage(IndexedPicture&& decoded) {
+  auto* pixels = new std::vector<std::uint8_t>(std::move(decoded.indices));
+  QImage image(
+      pixels->data(), decoded.width, decoded.height, decoded.stride, QImage::Format_Indexed8,
+      [](void* owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, pixels);
+  if (image.isNull()) {
+    delete pixels;
+    return image;
+  }
+  image.setColorTable(QList<QRgb>(decoded.palette.begin(), decoded.palette.end()));
+  return image;
+}
+
+}  // namespace
+
 QImage DecodeToImage(const Bytes& picture) {
-  std::optional<Picture> decoded = DecodePicture({picture.data(), picture.size()});
+  const std::span<const std::uint8_t> bytes{picture.data(), picture.size()};
+  // A palette picture (the built-in one is) stays one byte per pixel: a
+  // quarter of the memory of its colours spelt out.
+  if (std::optional<IndexedPicture> indexed = DecodeIndexedPng(bytes))
+    return IndexedImage(std::move(*indexed));
+  std::optional<Picture> decoded = DecodePicture(bytes);
   if (!decoded) return {};
   // Turned in place into the format the raster painter tiles fastest, then
   // handed to the image without a copy: one picture-sized buffer at a time.

@@ -16,7 +16,8 @@ QString ToQString(const Text& text);
 Text FromQString(const QString& text);
 
 // The bytes of a PNG or JPEG file decoded by our own decoders
-// (picture_decode.h); a null image when they do not decode.
+// (picture_decode.h); a null image when they do not decode. A palette PNG
+// gives an Indexed8 image, anything else opaque premultiplied ARGB32.
 QImage DecodeToImage(const Bytes& picture);
 
 // The 600 x 800 picture compiled into the program. Creates no QObject, so

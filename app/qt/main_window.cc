@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +20,7 @@
 #include <QWindow>
 
 #include "app/qt/accessible_combo.h"
+#include "app/qt/name_edit.h"
 #include "app/qt/title_seal.h"
 
 namespace cangtou {
@@ -91,7 +91,7 @@ MainWindow::MainWindow(QWidget* parent)
   setWindowTitle(QStringLiteral("藏头诗"));
   setFixedSize(kWindowOuterWidth, kWindowOuterHeight);
 
-  edit_ = Place<QLineEdit>(this, "编辑框1", 240, 168, 80, 32);
+  edit_ = Place<NameEdit>(this, "编辑框1", 240, 168, 80, 32);
   edit_->setAlignment(Qt::AlignCenter);
   edit_->setMaxLength(32767 * 1024);  // no practical limit
   QFont editFont = edit_->font();
@@ -104,7 +104,7 @@ MainWindow::MainWindow(QWidget* parent)
   MakeWhite(edit_);
   // What to type, for the eye and for assistive tools; the text stays empty.
   edit_->setAccessibleName(QStringLiteral("姓名"));
-  edit_->setPlaceholderText(QStringLiteral("输入姓名"));
+  edit_->SetHint(QStringLiteral("输入姓名"));
   edit_->setToolTip(
       QStringLiteral("输入姓名，按回车或「生成」。右键诗句：复制、保存为图片、打印、出处、"
                      "拼音、历史、静音；「选项…」里可选五言或七言、藏头藏尾藏中、押韵和主题。"));

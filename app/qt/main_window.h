@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+#include "app/qt/name_edit.h"
 #include "app/qt/poem_label.h"
 #include "app/services.h"
 
@@ -15,7 +16,6 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStyle;
@@ -35,7 +35,7 @@ class MainWindow : public QWidget {
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  QLineEdit* edit() const { return edit_; }        // 编辑框1
+  NameEdit* edit() const { return edit_; }         // 编辑框1
   QPushButton* button() const { return button_; }  // 按钮1
   QCheckBox* check() const { return check_; }      // 选择框1
   QComboBox* combo() const { return combo_; }      // 组合框1
@@ -101,7 +101,7 @@ class MainWindow : public QWidget {
   // characters shows whole.
   void FitEditToText();
 
-  QLineEdit* edit_;
+  NameEdit* edit_;
   QPushButton* button_;
   std::array<PoemLabel*, 5> labels_;
   QCheckBox* check_;

@@ -38,6 +38,22 @@ TEST(Conversions, PicturesBecomeOpaquePremultipliedImages) {
   EXPECT_TRUE(DecodeToImage(Bytes()).isNull());
 }
 
+// A palette picture stays one byte per pixel, with the same colours.
+TEST(Conversions, PalettePicturesStayIndexedWithTheirColours) {
+  for (QSize size : {QSize(9, 4), QSize(7, 1), QSize(600, 3)}) {
+    SCOPED_TRACE(size.width());
+    const QImage image =
+        DecodeToImage(Bytes(testing::MakePng(size.width(), size.height(), testing::PngKind::kPalette)));
+    ASSERT_EQ(image.size(), size);
+    EXPECT_EQ(image.format(), QImage::Format_Indexed8);
+    EXPECT_FALSE(image.hasAlphaChannel());
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x)
+        ASSERT_EQ(image.pixel(x, y), 0xFF000000u | testing::PatternRgb(x, y)) << x << "," << y;
+  }
+  EXPECT_EQ(BuiltInBackground().format(), QImage::Format_Indexed8);
+}
+
 TEST(Conversions, TextsCrossIntoQtAndBack) {
   struct Row {
     const char* name;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 namespace cangtou {
 namespace {
@@ -225,13 +226,70 @@ TEST(MainWindow, ControlsSayWhatTheyAreToAssistiveTools) {
     EXPECT_EQ(a->text(QAccessible::Name), row.name);
   }
   // A grey hint, never content.
-  EXPECT_EQ(window.edit()->placeholderText(), QStringLiteral("输入姓名"));
+  EXPECT_EQ(window.edit()->hint(), QStringLiteral("输入姓名"));
+  EXPECT_EQ(window.edit()->accessibleDescription(), QStringLiteral("输入姓名"));
   EXPECT_TRUE(window.edit()->text().isEmpty());
   const QColor hint = window.edit()->palette().color(QPalette::PlaceholderText);
   EXPECT_EQ(hint.red(), hint.green());
   EXPECT_EQ(hint.green(), hint.blue());
   EXPECT_GT(hint.red(), 100);
   EXPECT_LT(hint.red(), 200);
+}
+
+// The name field's grey hint: in the regular weight the button's caption
+// already loads (a bold hint cost a second CJK face at start-up), drawn only
+// while the field is empty, and never over a name.
+TEST(MainWindow, TheNameHintIsRegularGreyAndOnlyInAnEmptyField) {
+  MainWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  NameEdit* edit = window.edit();
+  EXPECT_TRUE(edit->font().bold());
+  EXPECT_FALSE(edit->HintFont().bold());
+  EXPECT_EQ(edit->HintFont().weight(), window.button()->font().weight());
+  EXPECT_EQ(edit->HintFont().pixelSize(), edit->font().pixelSize());
+  EXPECT_EQ(edit->HintFont().families(), edit->font().families());
+
+  // Inside the one-pixel border only.
+  auto inner = [edit] { return edit->grab().toImage().copy(edit->rect().adjusted(1, 1, -1, -1)); };
+  auto darkest = [](const QImage& image) {
+    int least = 255;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) least = std::min(least, qGray(image.pixel(x, y)));
+    return least;
+  };
+  const QString hint = edit->hint();
+  struct Case {
+    const char* what;
+    QString text;
+    bool focused;  // a centred hint gives way to the cursor, as QLineEdit's own does
+    bool hintShows;
+  };
+  const Case cases[] = {
+      {"empty", QString(), false, true},
+      {"a name", QStringLiteral("李白"), false, false},
+      {"a latin name", QStringLiteral("Li"), false, false},
+      {"empty with the focus", QString(), true, false},
+  };
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    (c.focused ? static_cast<QWidget*>(edit) : window.button())->setFocus();
+    ASSERT_EQ(edit->hasFocus(), c.focused);
+    edit->setText(c.text);
+    edit->SetHint(QString());
+    const QImage without = inner();
+    edit->SetHint(hint);
+    const QImage with = inner();
+    EXPECT_EQ(with != without, c.hintShows);
+    if (c.hintShows) {
+      // Grey ink, never the black of a name: the palette's hint colour at the darkest.
+      const int grey = qGray(edit->palette().color(QPalette::PlaceholderText).rgb());
+      EXPECT_GE(darkest(with), grey - 2);
+      EXPECT_LT(darkest(with), 230);
+    }
+  }
+  edit->clear();
 }
 
 TEST(MainWindow, EnterInTheNameFieldPressesGenerate) {

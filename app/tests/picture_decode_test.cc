@@ -112,6 +112,74 @@ TEST(DecodePicture, TellsFormatsApartBySignatureNotByCaller) {
   EXPECT_FALSE(DecodePng(AsBytes(jpeg)));
 }
 
+// ---- palette pictures kept indexed ----
+
+// The RGBA decoding is the reference: the same pixels, one byte each.
+TEST(DecodeIndexedPng, KeepsAPalettePictureAsIndicesIntoItsColours) {
+  const struct {
+    int width, height;
+  } sizes[] = {{23, 11}, {1, 1}, {5, 3}, {600, 8}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    const std::string png = MakePng(size.width, size.height, PngKind::kPalette);
+    std::optional<IndexedPicture> indexed = DecodeIndexedPng(AsBytes(png));
+    std::optional<Picture> rgba = DecodePng(AsBytes(png));
+    ASSERT_TRUE(indexed);
+    ASSERT_TRUE(rgba);
+    EXPECT_EQ(indexed->width, size.width);
+    EXPECT_EQ(indexed->height, size.height);
+    EXPECT_EQ(indexed->stride % 4, 0);
+    EXPECT_GE(indexed->stride, size.width);
+    EXPECT_LT(indexed->stride, size.width + 4);
+    ASSERT_EQ(indexed->indices.size(), static_cast<std::size_t>(indexed->stride) * size.height);
+    for (int y = 0; y < size.height; ++y) {
+      for (int x = 0; x < size.width; ++x) {
+        const std::uint32_t colour =
+            indexed->palette[indexed->indices[static_cast<std::size_t>(y) * indexed->stride + x]];
+        ASSERT_EQ(colour, 0xFF000000u | RgbAt(*rgba, x, y)) << "at " << x << "," << y;
+        ASSERT_EQ(colour, 0xFF000000u | PatternRgb(x, y)) << "at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(DecodeIndexedPng, LeavesEveryOtherPictureToTheRgbaDecoding) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+  };
+  const Row rows[] = {
+      {"rgba", MakePng(6, 4, PngKind::kRgba)},
+      {"rgb", MakePng(6, 4, PngKind::kRgb)},
+      {"gray", MakePng(6, 4, PngKind::kGray)},
+      {"rgb16", MakePng(6, 4, PngKind::kRgb16)},
+      {"interlaced rgb", MakePng(6, 4, PngKind::kInterlaced)},
+      {"jpeg", MakeJpeg(8, 8, 0x336699)},
+      {"nothing", std::string()},
+      {"a palette png's signature only", MakePng(6, 4, PngKind::kPalette).substr(0, 8)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_FALSE(DecodeIndexedPng(AsBytes(row.bytes)));
+  }
+}
+
+TEST(DecodeIndexedPng, RefusesEveryTruncationAndSurvivesEveryByteFlip) {
+  const std::string whole = MakePng(9, 7, PngKind::kPalette);
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    SCOPED_TRACE(length);
+    ASSERT_FALSE(DecodeIndexedPng(AsBytes(whole.substr(0, length))));
+  }
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    std::string bad = whole;
+    bad[i] = static_cast<char>(bad[i] ^ 0xA5);
+    if (std::optional<IndexedPicture> p = DecodeIndexedPng(AsBytes(bad))) {
+      ASSERT_EQ(p->indices.size(), static_cast<std::size_t>(p->stride) * p->height);
+      ASSERT_GE(p->stride, p->width);
+    }
+  }
+}
+
 // ---- damaged input ----
 
 TEST(DecodePicture, RefusesWhatIsNotAPicture) {

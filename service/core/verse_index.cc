@@ -7,12 +7,26 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <span>
 
 namespace cangtou::poemsvc {
 namespace {
 
 int LengthIndex(int lineLength) { return lineLength == 5 ? 0 : lineLength == 7 ? 1 : -1; }
+
+// Gives back the pages of a table read once through: a lookup needs only
+// one or two of them, which come back from the page cache when read again.
+// The mapping is private and never written, so nothing is lost.
+template <typename T>
+void ReleasePages(std::span<const T> table) {
+  if (table.empty()) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto from = reinterpret_cast<std::uintptr_t>(table.data()) / page * page;
+  const auto to = reinterpret_cast<std::uintptr_t>(table.data() + table.size());
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
 
 }  // namespace
 
@@ -121,6 +135,11 @@ Result<VerseIndex> VerseIndex::Open(const std::string& path) {
   const std::size_t rows = h.sections[kVectors].size / (kDimensions * sizeof(float));
   for (std::uint16_t row : index.section<std::uint16_t>(kVectorOf))
     if (row >= rows) return bad("vector table");
+  // The checks read the whole of these tables; the program needs none of it
+  // kept, least of all while its window starts beside the service.
+  ReleasePages(starts);
+  ReleasePages(index.section<std::uint32_t>(kRunStarts));
+  ReleasePages(index.section<std::uint16_t>(kVectorOf));
   auto strings = index.section<char>(kStrings);
   if (strings.empty() || strings.back() != '\0') return bad("strings");
   return index;
