@@ -51,16 +51,20 @@ inline constexpr Fallback kNameLineFallbacks[] = {
 // For a line that does not rhyme (the third of a quatrain): its end is
 // only a tone, and a reader reading the name hears a character put into
 // someone else's line (莉士传呼 for 力士) long before a third line ending
-// level. So the character's own lines that give the end up come before
-// any line it is put into.
+// level. So the character's own lines of characters a reader knows come
+// before any line it is put into, those giving the end up too; a line
+// with an odd character still comes only where the other order has it.
 inline constexpr Fallback kUnrhymedNameLineFallbacks[] = {
     {Fallback::kOwnLines, Fallback::kAsked, Fallback::kKeepingEnd, Fallback::kNoOdd},
+    {Fallback::kTrimmed, Fallback::kAsked, Fallback::kKeepingEnd, Fallback::kNoOdd},
+    {Fallback::kOwnLines, Fallback::kAsked, Fallback::kGivingUpEnd, Fallback::kNoOdd},
+    {Fallback::kTrimmed, Fallback::kAsked, Fallback::kGivingUpEnd, Fallback::kNoOdd},
     {Fallback::kOwnLines, Fallback::kAsked, Fallback::kKeepingEnd, Fallback::kOddLast},
     {Fallback::kTrimmed, Fallback::kAsked, Fallback::kKeepingEnd, Fallback::kOddLast},
-    {Fallback::kOwnLines, Fallback::kAsked, Fallback::kGivingUpEnd, Fallback::kOddLast},
-    {Fallback::kTrimmed, Fallback::kAsked, Fallback::kGivingUpEnd, Fallback::kOddLast},
     {Fallback::kDonors, Fallback::kAsked, Fallback::kKeepingEnd, Fallback::kOddLast},
     {Fallback::kAnyLine, Fallback::kAsked, Fallback::kKeepingEnd, Fallback::kOddLast},
+    {Fallback::kOwnLines, Fallback::kAsked, Fallback::kGivingUpEnd, Fallback::kOddLast},
+    {Fallback::kTrimmed, Fallback::kAsked, Fallback::kGivingUpEnd, Fallback::kOddLast},
     {Fallback::kDonors, Fallback::kAsked, Fallback::kGivingUpEnd, Fallback::kOddLast},
     {Fallback::kAnyLine, Fallback::kAsked, Fallback::kGivingUpEnd, Fallback::kOddLast},
 };

@@ -773,7 +773,16 @@ TEST(ComposePoemReadable, AThirdLineKeepsItsOwnWordsBeforeItsEnd) {
   ASSERT_TRUE(index);
   int own = 0;
   for (char32_t c : std::u32string_view(U"琛毓娜娴伦琰瑗滢莉")) {
-    const bool hasOwn = !index->Postings(7, 0, Gbk(*index, c)).empty();
+    // A line of its own at the head whose other characters a reader knows
+    // (GB2312); one holding an odd character still comes after a lent line.
+    bool hasOwn = false;
+    for (std::uint32_t p : index->Postings(7, 0, Gbk(*index, c))) {
+      std::uint16_t buf[7];
+      const auto codes = index->LineCodes(7, p & format::kLineMask, buf);
+      hasOwn |= std::all_of(codes.begin() + 1, codes.end(), [](std::uint16_t g) {
+        return (g >> 8) >= 0xA1 && (g >> 8) <= 0xF7 && (g & 0xFF) >= 0xA1;
+      });
+    }
     own += hasOwn;
     for (std::uint64_t seed = 1; seed <= 6; ++seed) {
       const Poem poem = ComposePoem(*index, {.name = std::u32string(U"李明") + c, .seed = seed});
@@ -784,7 +793,7 @@ TEST(ComposePoemReadable, AThirdLineKeepsItsOwnWordsBeforeItsEnd) {
       }
     }
   }
-  EXPECT_GE(own, 5);  // the case is there to be seen
+  EXPECT_GE(own, 4);  // the case is there to be seen
 }
 
 // On the real index: a name line shows a character outside GB2312 only
