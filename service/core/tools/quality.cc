@@ -61,12 +61,24 @@ std::vector<std::u32string> NamesFromFile(const char* path) {
   return out;
 }
 
+}  // namespace
+
 bool InGb2312(const VerseIndex& index, char32_t c) {
+  auto inBlock = [](std::uint16_t g) {
+    const int lead = g >> 8, trail = g & 0xFF;
+    return lead >= 0xA1 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE;
+  };
   const std::uint16_t g = index.FormsOf(c).primary;
-  if (index.ToUnicode(g) != c) return false;
-  const int lead = g >> 8, trail = g & 0xFF;
-  return lead >= 0xA1 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE;
+  if (index.ToUnicode(g) == c) return inBlock(g);
+  // Filed under another form (乾 under 干, as the corpus simplifies it): the
+  // character itself may still have a code of its own in GB2312.
+  for (int lead = 0xA1; lead <= 0xF7; ++lead)
+    for (int trail = 0xA1; trail <= 0xFE; ++trail)
+      if (index.ToUnicode(static_cast<std::uint16_t>(lead << 8 | trail)) == c) return true;
+  return false;
 }
+
+namespace {
 
 Tone ToneOfChar(const VerseIndex& index, char32_t c) {
   return index.ToneOf(index.FormsOf(c).primary);
