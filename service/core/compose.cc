@@ -104,8 +104,8 @@ constexpr float kOtherTonePenalty = 0.3f;
 // the one of common characters; a tenfold rarer line loses about as much
 // as a line a little further from the poem.
 constexpr float kPlainWeight = 0.2f;
-// Asked for a theme: per word of it a fitted line holds (the theme's own
-// characters and those nearest it, as the run search counts them), up to
+// Asked for a theme: per word of it a fitted line holds (ThemeWords, which
+// the run search counts too), up to
 // kThemeWordsCounted, so a reader hears the theme in the fitted lines too.
 constexpr float kThemeWordBonus = 0.3f;
 constexpr int kThemeWordsCounted = 3;
@@ -119,12 +119,14 @@ class Composer {
   // rank: which of the plans that leave every name line its own regulated
   // line to take (0: the first, as drawn); see ComposePoem.
   // plans: shared by the composers of one request, found by the first.
+  // themeWords: the request's ThemeWords, found once for all its composers.
   Composer(const VerseIndex& index, const PoemRequest& req, std::uint64_t seed,
-           std::vector<RunPlan>& plans, int rank = 0)
+           std::vector<RunPlan>& plans, const std::vector<std::uint16_t>& themeWords, int rank = 0)
       : index_(index),
         req_(req),
         length_(req.lineLength == 5 ? 5 : 7),
         rng_{MixedSeed(seed, index, req)},
+        themeWords_(themeWords),
         plans_(plans),
         rank_(rank) {
     switch (req.placement) {
@@ -140,12 +142,6 @@ class Composer {
     }
     theme_ = ThemeMeaning(index, req.theme);
     hasTheme_ = Dot(theme_, theme_) > 0;
-    if (hasTheme_) {
-      for (char32_t c : req.theme.substr(0, kThemeLength))
-        if (const std::uint16_t g = index.FormsOf(c).primary) themeWords_.push_back(g);
-      for (std::uint16_t g : NearestCharacters(index, theme_, kThemeWords))
-        themeWords_.push_back(g);
-    }
   }
 
   Poem Compose() {
@@ -330,6 +326,7 @@ class Composer {
     }
     ask.theme = theme_;
     ask.themeText = req_.theme.substr(0, kThemeLength);
+    ask.themeWords = themeWords_;
     return ask;
   }
 
@@ -435,8 +432,8 @@ class Composer {
         c.fromLength = length_;
         c.poem = poem;
         c.meaning = LineMeaning(index_, codes, position_);
-        c.score = Cosine(c.meaning, aim) + kPlainWeight * Plainness(index_, codes, position_) +
-                  ThemeBonus(codes, position_);
+        // (Asked for a theme, siblings are not sought: no theme bonus here.)
+        c.score = Cosine(c.meaning, aim) + kPlainWeight * Plainness(index_, codes, position_);
         found.push_back(c);
       }
     }
@@ -925,8 +922,8 @@ class Composer {
   Rng rng_;
   Meaning theme_{};
   bool hasTheme_ = false;
-  std::vector<std::uint16_t> themeWords_;  // the theme's characters and those nearest it
-  Meaning target_{};                       // the sum of the chosen lines' vectors
+  const std::vector<std::uint16_t>& themeWords_;  // the theme's characters and those nearest it
+  Meaning target_{};                              // the sum of the chosen lines' vectors
   std::vector<CharForms> names_;
   std::vector<std::uint16_t> shown_;  // per name character, the form its line shows
   std::vector<std::uint16_t> nameCodes_;
@@ -955,12 +952,14 @@ Poem ComposePoem(const VerseIndex& index, const PoemRequest& request) {
   constexpr int kPlansTried = 4;
   const std::uint64_t seed = request.seed ? *request.seed : FreshSeed();
   std::vector<RunPlan> plans;
-  Composer first(index, request, seed, plans);
+  const std::vector<std::uint16_t> themeWords =
+      ThemeWords(index, std::u32string_view(request.theme).substr(0, kThemeLength), kThemeWords);
+  Composer first(index, request, seed, plans, themeWords);
   Poem best = first.Compose();
   if (!first.Planned()) return best;
   float bestFit = first.Fit();
   for (int rank = 1; rank < kPlansTried; ++rank) {
-    Composer other(index, request, seed, plans, rank);
+    Composer other(index, request, seed, plans, themeWords, rank);
     Poem poem = other.Compose();
     if (other.RankMissing()) break;
     if (other.Planned() && other.Fit() > bestFit) {

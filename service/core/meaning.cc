@@ -61,6 +61,17 @@ std::vector<std::uint16_t> NearestCharacters(const VerseIndex& index, const Mean
   return out;
 }
 
+std::vector<std::uint16_t> ThemeWords(const VerseIndex& index, std::u32string_view theme,
+                                      std::size_t nearest) {
+  const Meaning m = ThemeMeaning(index, theme);
+  if (Dot(m, m) <= 0) return {};
+  std::vector<std::uint16_t> words;
+  for (char32_t c : theme)
+    if (const std::uint16_t g = index.FormsOf(c).primary) words.push_back(g);
+  for (std::uint16_t g : NearestCharacters(index, m, nearest)) words.push_back(g);
+  return words;
+}
+
 // Eight running sums, so the compiler may keep them in one vector register
 // instead of waiting on every addition in turn (a hot loop of the composer).
 float Dot(const Meaning& a, std::span<const float> b) {

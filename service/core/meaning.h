@@ -31,6 +31,12 @@ using Meaning = std::array<float, format::kDimensions>;
 [[nodiscard]] std::vector<std::uint16_t> NearestCharacters(const VerseIndex& index,
                                                            const Meaning& m, std::size_t count);
 
+// A theme's words, as a reader hears a theme: its own characters (their
+// primary forms) and the `nearest` characters whose vectors lie nearest its
+// meaning; empty when the theme has no meaning.
+[[nodiscard]] std::vector<std::uint16_t> ThemeWords(const VerseIndex& index,
+                                                    std::u32string_view theme, std::size_t nearest);
+
 [[nodiscard]] float Dot(const Meaning& a, std::span<const float> b);
 // Cosine of the angle between two vectors; 0 when either is all zeros.
 [[nodiscard]] float Cosine(const Meaning& a, const Meaning& b);

@@ -24,9 +24,6 @@ constexpr std::size_t kBlocksPerShape = 10;
 // theme has runs of its own to choose among.
 constexpr std::size_t kThemedWider = 16;
 constexpr std::size_t kPlanSeeds = 8;
-// The characters nearest a theme that count as its words (边塞: 烽 碛 戍 塞
-// 羌 笳 …): a reader hears a theme in words like these before any cosine.
-constexpr std::size_t kThemeWords = 24;
 
 // What a block is worth: real lines first, then how it reads as a whole.
 // Its lines must keep the regulated pattern the composer keeps (each line
@@ -94,12 +91,8 @@ class Search {
       std::string utf8;
       AppendUtf8(utf8, c);
       themeChars_.push_back(std::move(utf8));
-      if (const std::uint16_t g = index.FormsOf(c).primary) themeCodes_.push_back(g);
     }
     wider_ = themed_ ? kThemedWider : 1;
-    if (themed_)
-      for (std::uint16_t g : NearestCharacters(index_, ask_.theme, kThemeWords))
-        themeCodes_.push_back(g);
   }
 
   std::vector<RunPlan> Plans(std::size_t most) {
@@ -317,8 +310,8 @@ class Search {
       if (themed_) {
         for (int c = 0; c < n; ++c)
           themeWords += !(named && c == ask_.position) &&
-                        std::find(themeCodes_.begin(), themeCodes_.end(),
-                                  codes[static_cast<std::size_t>(c)]) != themeCodes_.end();
+                        std::find(ask_.themeWords.begin(), ask_.themeWords.end(),
+                                  codes[static_cast<std::size_t>(c)]) != ask_.themeWords.end();
         const Meaning m = LineMeaning(index_, codes, named ? ask_.position : -1);
         for (std::size_t d = 0; d < sum.size(); ++d) sum[d] += m[d];
       }
@@ -385,7 +378,6 @@ class Search {
   int names_;
   bool themed_;
   std::vector<std::string> themeChars_;
-  std::vector<std::uint16_t> themeCodes_;
   std::size_t wider_ = 1;
   VerseIndex::RunPoem poem_;
   int posMod4_ = 0, left_ = 0;  // of the place last given to Place

@@ -52,6 +52,7 @@ struct RunAsk {
   std::vector<std::vector<std::uint16_t>> forms;  // per name character, its GBK forms
   Meaning theme{};                                // all zeros without a theme
   std::u32string themeText;
+  std::vector<std::uint16_t> themeWords;  // ThemeWords (meaning.h) of the theme
 };
 
 // Whether a line's 2nd, 4th (and 6th) characters alternate in tone where
