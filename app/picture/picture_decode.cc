@@ -113,8 +113,7 @@ void ReadIndexedPng(IndexedPngState& s) {
   png_set_packing(s.png);  // 1, 2 and 4 bits to one byte per pixel
   png_set_interlace_handling(s.png);
   png_read_update_info(s.png, s.info);
-  if (png_get_rowbytes(s.png, s.info) != static_cast<png_size_t>(width))
-    png_error(s.png, "layout");
+  if (png_get_rowbytes(s.png, s.info) != static_cast<png_size_t>(width)) png_error(s.png, "layout");
 
   p.width = static_cast<int>(width);
   p.height = static_cast<int>(height);
@@ -193,30 +192,33 @@ bool LooksLikeJpeg(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-std::optional<Picture> DecodePng(std::span<const std::uint8_t> bytes) {
+namespace {
+
+// Runs one of the PNG readers over bytes with its own libpng structures;
+// the picture it read, or nothing when the bytes are no PNG it can read.
+template <typename State>
+auto ReadPngWith(std::span<const std::uint8_t> bytes, bool (*readGuarded)(State*))
+    -> std::optional<decltype(State::picture)> {
   if (!LooksLikePng(bytes)) return std::nullopt;
-  auto state = std::make_unique<PngState>();
+  auto state = std::make_unique<State>();
   state->source.bytes = bytes;
   state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!state->png) return std::nullopt;
   state->info = png_create_info_struct(state->png);
-  bool ok = state->info && ReadPngGuarded(state.get());
+  bool ok = state->info && readGuarded(state.get());
   png_destroy_read_struct(&state->png, state->info ? &state->info : nullptr, nullptr);
   if (!ok) return std::nullopt;
   return std::move(state->picture);
 }
 
+}  // namespace
+
+std::optional<Picture> DecodePng(std::span<const std::uint8_t> bytes) {
+  return ReadPngWith<PngState>(bytes, ReadPngGuarded);
+}
+
 std::optional<IndexedPicture> DecodeIndexedPng(std::span<const std::uint8_t> bytes) {
-  if (!LooksLikePng(bytes)) return std::nullopt;
-  auto state = std::make_unique<IndexedPngState>();
-  state->source.bytes = bytes;
-  state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-  if (!state->png) return std::nullopt;
-  state->info = png_create_info_struct(state->png);
-  bool ok = state->info && ReadIndexedPngGuarded(state.get());
-  png_destroy_read_struct(&state->png, state->info ? &state->info : nullptr, nullptr);
-  if (!ok) return std::nullopt;
-  return std::move(state->picture);
+  return ReadPngWith<IndexedPngState>(bytes, ReadIndexedPngGuarded);
 }
 
 std::optional<Picture> DecodeJpeg(std::span<const std::uint8_t> bytes) {
