@@ -16,6 +16,7 @@
 #include "service/core/posting_query.h"
 #include "service/core/rhyme_plan.h"
 #include "service/core/run_search.h"
+#include "service/core/season.h"
 #include "service/core/splitmix.h"
 #include "service/core/verse_index.h"
 
@@ -113,6 +114,9 @@ constexpr std::size_t kThemeWords = 24;
 constexpr float kThemeWeight = 1.5f;
 constexpr float kSlotAimWeight = 2.f;
 constexpr int kEchoCharacters = 3;
+// A line naming another season than the poem's (season.h): worse than a
+// line a little further from the poem, so it stands only where no other does.
+constexpr float kSeasonClashPenalty = 0.5f;
 
 class Composer {
  public:
@@ -121,12 +125,14 @@ class Composer {
   // plans: shared by the composers of one request, found by the first.
   // themeWords: the request's ThemeWords, found once for all its composers.
   Composer(const VerseIndex& index, const PoemRequest& req, std::uint64_t seed,
-           std::vector<RunPlan>& plans, const std::vector<std::uint16_t>& themeWords, int rank = 0)
+           std::vector<RunPlan>& plans, const std::vector<std::uint16_t>& themeWords,
+           const SeasonSigns& seasonSigns, int rank = 0)
       : index_(index),
         req_(req),
         length_(req.lineLength == 5 ? 5 : 7),
         rng_{MixedSeed(seed, index, req)},
         themeWords_(themeWords),
+        seasonSigns_(seasonSigns),
         plans_(plans),
         rank_(rank) {
     switch (req.placement) {
@@ -142,6 +148,10 @@ class Composer {
     }
     theme_ = ThemeMeaning(index, req.theme);
     hasTheme_ = Dot(theme_, theme_) > 0;
+    std::vector<std::uint16_t> themeCodes;
+    for (char32_t c : std::u32string_view(req.theme).substr(0, kThemeLength))
+      themeCodes.push_back(index.FormsOf(c).primary);
+    themeSeasons_ = SeasonsOf(seasonSigns_, themeCodes, -1);
   }
 
   Poem Compose() {
@@ -524,6 +534,19 @@ class Composer {
     return aim;
   }
 
+  // The seasons the lines chosen so far and the theme name (a character
+  // put into a line names none).
+  Seasons PoemSeasons() const {
+    Seasons out = themeSeasons_;
+    for (const Chosen& c : chosen_)
+      if (c.length)
+        out |= SeasonsOf(seasonSigns_,
+                         std::span<const std::uint16_t>(c.codes.data(),
+                                                        static_cast<std::size_t>(length_)),
+                         c.source == LineSource::kAdapted ? position_ : -1);
+    return out;
+  }
+
   // Whether a candidate would repeat or echo a chosen line: the same text,
   // a rhyme character used before (where the line's end is free), the same
   // last two characters, or kEchoCharacters characters shared beyond the name's.
@@ -573,6 +596,7 @@ class Composer {
     const float aimNorm = std::sqrt(Dot(aim, aim));
     const bool aimed = aimNorm > 0;
     const auto order = TopicOrder(slot);
+    const Seasons poemSeasons = PoemSeasons();
     Chosen oddFallback;
     int oddCount = 0;
     for (std::size_t probes : {hasTheme_ ? kProbesThemed : kProbesPerRange, kProbesWhenScarce}) {
@@ -636,6 +660,8 @@ class Composer {
             if (src.preferSameTone && !sameTone) c.score -= kOtherTonePenalty;
             c.score += kPlainWeight * Plainness(index_, shown, nameLine ? position_ : -1);
             c.score += ThemeBonus(shown, nameLine ? position_ : -1);
+            if (SeasonsClash(SeasonsOf(seasonSigns_, shown, src.put ? position_ : -1), poemSeasons))
+              c.score -= kSeasonClashPenalty;
             found[n++] = c;
           }
         });
@@ -923,6 +949,8 @@ class Composer {
   Meaning theme_{};
   bool hasTheme_ = false;
   const std::vector<std::uint16_t>& themeWords_;  // the theme's characters and those nearest it
+  const SeasonSigns& seasonSigns_;
+  Seasons themeSeasons_ = 0;  // the seasons the theme names
   Meaning target_{};                              // the sum of the chosen lines' vectors
   std::vector<CharForms> names_;
   std::vector<std::uint16_t> shown_;  // per name character, the form its line shows
@@ -954,12 +982,13 @@ Poem ComposePoem(const VerseIndex& index, const PoemRequest& request) {
   std::vector<RunPlan> plans;
   const std::vector<std::uint16_t> themeWords =
       ThemeWords(index, std::u32string_view(request.theme).substr(0, kThemeLength), kThemeWords);
-  Composer first(index, request, seed, plans, themeWords);
+  const SeasonSigns seasonSigns = SeasonSignsOf(index);
+  Composer first(index, request, seed, plans, themeWords, seasonSigns);
   Poem best = first.Compose();
   if (!first.Planned()) return best;
   float bestFit = first.Fit();
   for (int rank = 1; rank < kPlansTried; ++rank) {
-    Composer other(index, request, seed, plans, themeWords, rank);
+    Composer other(index, request, seed, plans, themeWords, seasonSigns, rank);
     Poem poem = other.Compose();
     if (other.RankMissing()) break;
     if (other.Planned() && other.Fit() > bestFit) {
