@@ -25,7 +25,7 @@ namespace cangtou::poemsvc {
 struct IndexSources {
   std::string corpusDir;  // the package folder holding dist/
   std::string unihanDir =
-      "/usr/share/unicode";   // Unihan_Readings.txt and Unihan_Variants.txt, or .bz2
+      "/usr/share/unicode";   // Unihan_Readings.txt, _Variants.txt and _IRGSources.txt, or .bz2
   std::string corpusVersion;  // "" to read it from corpusDir/package.json
 };
 

@@ -88,7 +88,18 @@ Result<Unihan> LoadUnihan(const std::string& dir) {
   Unihan unihan;
   ForEachEntry(*readings, [&](char32_t cp, std::string_view field, std::string_view value) {
     if (field == "kMandarin") unihan.mandarin[cp] = std::string(value.substr(0, value.find(' ')));
+    if (field == "kDefinition") unihan.definition[cp] = std::string(value);
   });
+  if (auto sources = ReadUnihanFile(dir, "Unihan_IRGSources.txt"))
+    ForEachEntry(*sources, [&](char32_t cp, std::string_view field, std::string_view value) {
+      if (field != "kRSUnicode") return;
+      int radical = 0;
+      for (char c : value) {
+        if (c < '0' || c > '9') break;
+        radical = radical * 10 + (c - '0');
+      }
+      if (radical) unihan.radical[cp] = radical;
+    });
   if (auto vars = ReadUnihanFile(dir, "Unihan_Variants.txt")) {
     Collect(*vars, {"kSimplifiedVariant", "kTraditionalVariant", "kZVariant"}, unihan.variants);
     Collect(*vars, {"kSemanticVariant", "kSpecializedSemanticVariant"}, unihan.semantic);

@@ -187,7 +187,8 @@ TEST(VerseIndex, TypedFormsFindTheSimplifiedCharacter) {
 }
 
 // Lines lent to a character that has none: its same-meaning variant first,
-// then characters of the same syllable and tone that have lines.
+// then kindred characters (its radical, a word of its gloss), then
+// characters of the same syllable and tone that have lines.
 TEST(VerseIndex, DonorsShareMeaningOrSound) {
   const VerseIndex& index = Fixture();
   auto ta = index.DonorsOf(Gbk(index, U'她'));
@@ -200,6 +201,21 @@ TEST(VerseIndex, DonorsShareMeaningOrSound) {
     EXPECT_EQ(index.ToneOf(d), Tone::kOblique);  // zhàn, like 站
   }
   EXPECT_TRUE(index.DonorsOf(0x0041).empty());
+  // 璐, a jade, borrows the lines of 玉 before those of 路, its sound alone
+  // (路逢 would read as 璐逢, a pun no reader follows); 霖, long rain, those
+  // of 雨.
+  const auto place = [&](char32_t of, char32_t donor) {
+    auto d = index.DonorsOf(Gbk(index, of));
+    return std::find(d.begin(), d.end(), Gbk(index, donor)) - d.begin();
+  };
+  const auto lu = index.DonorsOf(Gbk(index, U'璐'));
+  ASSERT_LT(place(U'璐', U'玉'), std::ssize(lu));
+  ASSERT_LT(place(U'璐', U'路'), std::ssize(lu));
+  EXPECT_LT(place(U'璐', U'玉'), place(U'璐', U'路'));
+  EXPECT_LT(place(U'霖', U'雨'), std::ssize(index.DonorsOf(Gbk(index, U'霖'))));
+  // Kindred by radical and gloss, not by gloss alone: 碧 ("jade; green", of
+  // the stone radical) has lines but lends none to 璐.
+  EXPECT_EQ(place(U'璐', U'碧'), std::ssize(lu));
 }
 
 // The run tables: every run poem an even count of at least four lines, each
