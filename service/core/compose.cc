@@ -871,7 +871,10 @@ class Composer {
           return true;
         continue;
       }
-      for (std::uint16_t d : index_.DonorsOf(g))
+      for (std::uint16_t d : index_.DonorsOf(g)) {
+        // Off the head a line's tones are fixed: a donor of the other tone
+        // would break them (the head's is free).
+        if (position_ != 0 && !ToneFits(index_.ToneOf(d), index_.ToneOf(g))) continue;
         if (Choose(slot,
                    {.fromLength = length_,
                     .key = d,
@@ -881,6 +884,7 @@ class Composer {
                     .allowOdd = odd},
                    rung, c))
           return true;
+      }
     }
     return false;
   }
