@@ -11,7 +11,6 @@
 #include "service/core/line_fallbacks.h"
 #include "service/core/meaning.h"
 #include "service/core/openers.h"
-#include "service/core/plain_verse.h"
 #include "service/core/plainness.h"
 #include "service/core/posting_query.h"
 #include "service/core/rhyme_plan.h"
@@ -429,7 +428,7 @@ class Composer {
         const std::uint32_t r = index_.RunPoemOfPlace(length_, place);
         if (r == anchor->runPoem) continue;
         const std::uint32_t poem = index_.RunPoemAt(length_, r).poem;
-        if (index_.AuthorKey(poem) != author || !PlainVerse(index_.PoemAttribution(poem).title))
+        if (index_.AuthorKey(poem) != author || !index_.PlainPoem(poem))
           continue;
         Chosen c;
         c.line = index_.RunLine(length_, place);
@@ -685,7 +684,7 @@ class Composer {
     // A gatha's or a word game's line (plain_verse.h) only when no other
     // serves: the best few are looked at, each not plain one sent last.
     for (std::size_t i = 0, looked = 0; i < n && looked < n; ++looked) {
-      if (PlainVerse(index_.AttributionOf(found[i].fromLength, found[i].line).title)) {
+      if (index_.PlainPoem(index_.PoemOf(found[i].fromLength, found[i].line))) {
         if (++i >= kBestShare) break;
         continue;
       }

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "service/core/han.h"
-#include "service/core/plain_verse.h"
 #include "service/core/utf8.h"
 #include "service/core/verse_index.h"
 
@@ -322,7 +321,7 @@ class Search {
     poem_ = index_.RunPoemAt(ask_.length, b.runPoem);
     if (poem_.count == 0 || b.place < poem_.first) return false;
     b.pos = static_cast<int>(b.place - poem_.first);
-    if (!PlainVerse(index_.PoemAttribution(poem_.poem).title)) return false;
+    if (!index_.PlainPoem(poem_.poem)) return false;
     if (b.slot + b.count == ask_.slots && ((posMod4_ + b.count) % 4 == 0 || left_ == b.count))
       score += kClosing;
     if (b.slot == 0 && posMod4_ == 0) score += kOpening;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <span>
 
+#include "service/core/plain_verse.h"
+
 namespace cangtou::poemsvc {
 namespace {
 
@@ -142,6 +144,8 @@ Result<VerseIndex> VerseIndex::Open(const std::string& path) {
   ReleasePages(index.section<std::uint16_t>(kVectorOf));
   auto strings = index.section<char>(kStrings);
   if (strings.empty() || strings.back() != '\0') return bad("strings");
+  // Value-initialised: every poem "not yet known".
+  index.plain_ = std::make_unique<std::atomic<std::uint8_t>[]>(h.poemCount);
   return index;
 }
 
@@ -202,6 +206,15 @@ std::span<const std::uint16_t> VerseIndex::LineCodes(int lineLength, std::uint32
 
 VerseIndex::Attribution VerseIndex::AttributionOf(int lineLength, std::uint32_t line) const {
   return PoemAttribution(PoemOf(lineLength, line));
+}
+
+bool VerseIndex::PlainPoem(std::uint32_t poem) const {
+  if (poem >= header().poemCount) return PlainVerse({});
+  std::atomic<std::uint8_t>& known = plain_[poem];
+  if (const std::uint8_t k = known.load(std::memory_order_relaxed)) return k == 1;
+  const bool plain = PlainVerse(PoemAttribution(poem).title);
+  known.store(plain ? 1 : 2, std::memory_order_relaxed);
+  return plain;
 }
 
 VerseIndex::Attribution VerseIndex::PoemAttribution(std::uint32_t poem) const {

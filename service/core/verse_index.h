@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -86,6 +87,11 @@ class VerseIndex {
   Attribution AttributionOf(int lineLength, std::uint32_t line) const;
   // A poem's credit by its number (PoemOf); empty when out of range.
   Attribution PoemAttribution(std::uint32_t poem) const;
+  // Whether a poem reads as verse rather than a gatha or a word game
+  // (PlainVerse of its title), worked out once per poem and remembered:
+  // the composer asks it of the same poems again and again. True out of
+  // range, as for a poem with no title.
+  bool PlainPoem(std::uint32_t poem) const;
 
   // Runs: the whole shi poems of one line length whose lines stand in order
   // (format::kRunPoems5). A place is a line's position in that table; the
@@ -157,6 +163,9 @@ class VerseIndex {
     void operator()(const unsigned char* p) const;
   };
   std::unique_ptr<const unsigned char, Unmap> map_{nullptr, Unmap{0}};
+  // Per poem, PlainPoem's answer: 0 not yet known, 1 plain, 2 not. Any
+  // thread may fill it in; each writes the same answer.
+  std::unique_ptr<std::atomic<std::uint8_t>[]> plain_;
   const unsigned char* base_ = nullptr;
   std::uint64_t size_ = 0;
 };
