@@ -29,15 +29,18 @@ constexpr Sign kSigns[] = {
 SeasonSigns SeasonSignsOf(const VerseIndex& index) {
   SeasonSigns signs;
   for (const Sign& s : kSigns)
-    for (std::uint16_t g : Forms(index.FormsOf(s.c))) signs.emplace_back(g, s.seasons);
+    for (std::uint16_t g : Forms(index.FormsOf(s.c))) {
+      signs.codes.emplace_back(g, s.seasons);
+      signs.trail[g & 0xFF] = true;
+    }
   return signs;
 }
 
 Seasons SeasonsOf(const SeasonSigns& signs, std::span<const std::uint16_t> codes, int skip) {
   Seasons out = 0;
   for (std::size_t k = 0; k < codes.size(); ++k) {
-    if (static_cast<int>(k) == skip) continue;
-    for (const auto& [g, seasons] : signs)
+    if (static_cast<int>(k) == skip || !signs.trail[codes[k] & 0xFF]) continue;
+    for (const auto& [g, seasons] : signs.codes)
       if (g == codes[k]) out |= seasons;
   }
   return out;

@@ -6,6 +6,7 @@
 // cosine alone cannot keep a poem in one season.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -19,8 +20,13 @@ class VerseIndex;
 using Seasons = std::uint8_t;
 inline constexpr Seasons kSpring = 1, kSummer = 2, kAutumn = 4, kWinter = 8;
 
-// The signs as the index files them (every GBK form of each sign).
-using SeasonSigns = std::vector<std::pair<std::uint16_t, Seasons>>;
+// The signs as the index files them (every GBK form of each sign), and
+// which trail bytes any of them has: most characters are passed over on
+// one look.
+struct SeasonSigns {
+  std::vector<std::pair<std::uint16_t, Seasons>> codes;
+  std::array<bool, 256> trail{};
+};
 [[nodiscard]] SeasonSigns SeasonSignsOf(const VerseIndex& index);
 
 // The seasons the characters name, leaving out position `skip` (-1: none;
