@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -153,7 +154,8 @@ class Composer {
     themeSeasons_ = SeasonsOf(seasonSigns_, themeCodes, -1);
   }
 
-  Poem Compose() {
+  // Chooses every line; Result() then gives the poem.
+  void Compose() {
     const std::size_t count = std::max<std::size_t>(req_.name.size(), 4);
     names_.assign(count, CharForms{});
     shown_.assign(count, 0);
@@ -215,9 +217,14 @@ class Composer {
         ++fitted;
       }
     if (fitted) fit_ /= static_cast<float>(fitted);
+    rhyme_ = rhyme;
+  }
 
+  // The poem Compose chose, with its credits: built only for the composer
+  // whose poem is given, since each line copies its poet and title.
+  Poem Result() const {
     Poem poem;
-    poem.rhymeGroup = std::string(RhymeClassName(rhyme));
+    poem.rhymeGroup = std::string(RhymeClassName(rhyme_));
     for (const Chosen& c : chosen_) poem.lines.push_back(ToLine(c));
     if (plan_) Credit(poem);
     return poem;
@@ -966,6 +973,7 @@ class Composer {
   int rank_ = 0;
   bool rankMissing_ = false;  // fewer plans than rank_ + 1 fit the name
   float fit_ = 0;
+  int rhyme_ = 0;  // the rhyme class chosen
 
  public:
   bool RankMissing() const { return rankMissing_; }
@@ -987,19 +995,21 @@ Poem ComposePoem(const VerseIndex& index, const PoemRequest& request) {
       ThemeWords(index, std::u32string_view(request.theme).substr(0, kThemeLength), kThemeWords);
   const SeasonSigns seasonSigns = SeasonSignsOf(index);
   Composer first(index, request, seed, plans, themeWords, seasonSigns);
-  Poem best = first.Compose();
-  if (!first.Planned()) return best;
+  first.Compose();
+  if (!first.Planned()) return first.Result();
+  std::unique_ptr<Composer> best;  // a later plan's, when it fits better
   float bestFit = first.Fit();
   for (int rank = 1; rank < kPlansTried; ++rank) {
-    Composer other(index, request, seed, plans, themeWords, seasonSigns, rank);
-    Poem poem = other.Compose();
-    if (other.RankMissing()) break;
-    if (other.Planned() && other.Fit() > bestFit) {
-      bestFit = other.Fit();
-      best = std::move(poem);
+    auto other =
+        std::make_unique<Composer>(index, request, seed, plans, themeWords, seasonSigns, rank);
+    other->Compose();
+    if (other->RankMissing()) break;
+    if (other->Planned() && other->Fit() > bestFit) {
+      bestFit = other->Fit();
+      best = std::move(other);
     }
   }
-  return best;
+  return best ? best->Result() : first.Result();
 }
 
 }  // namespace cangtou::poemsvc
