@@ -540,16 +540,16 @@ class Composer {
     return aim;
   }
 
-  // The seasons the lines chosen so far and the theme name (a character
-  // put into a line names none).
+  // The seasons the lines chosen so far and the theme name. The name's own
+  // character names none: the name chose it (柳 of a surname, 荷 of 荷锄).
   Seasons PoemSeasons() const {
     Seasons out = themeSeasons_;
-    for (const Chosen& c : chosen_)
-      if (c.length)
+    for (std::size_t i = 0; i < chosen_.size(); ++i)
+      if (chosen_[i].length)
         out |= SeasonsOf(seasonSigns_,
-                         std::span<const std::uint16_t>(c.codes.data(),
+                         std::span<const std::uint16_t>(chosen_[i].codes.data(),
                                                         static_cast<std::size_t>(length_)),
-                         c.source == LineSource::kAdapted ? position_ : -1);
+                         i < req_.name.size() ? position_ : -1);
     return out;
   }
 
@@ -666,7 +666,7 @@ class Composer {
             if (src.preferSameTone && !sameTone) c.score -= kOtherTonePenalty;
             c.score += kPlainWeight * Plainness(index_, shown, nameLine ? position_ : -1);
             c.score += ThemeBonus(shown, nameLine ? position_ : -1);
-            if (SeasonsClash(SeasonsOf(seasonSigns_, shown, src.put ? position_ : -1), poemSeasons))
+            if (SeasonsClash(SeasonsOf(seasonSigns_, shown, nameLine ? position_ : -1), poemSeasons))
               c.score -= kSeasonClashPenalty;
             found[n++] = c;
           }

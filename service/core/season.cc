@@ -16,12 +16,18 @@ struct Sign {
 // says. Left out: what belongs to several (花, 月, 寒, 雁 of autumn's going
 // and spring's return) and what also names a place or a people (燕, 夏).
 constexpr Sign kSigns[] = {
-    {U'春', kSpring},           {U'莺', kSpring},           {U'桃', kSpring},
-    {U'杏', kSpring},           {U'蝶', kSpring},           {U'暑', kSummer},
-    {U'荷', kSummer},           {U'蝉', kSummer | kAutumn}, {U'秋', kAutumn},
-    {U'菊', kAutumn},           {U'枫', kAutumn},           {U'蛩', kAutumn},
-    {U'霜', kAutumn | kWinter}, {U'冬', kWinter},           {U'雪', kWinter},
-    {U'腊', kWinter},           {U'梅', kWinter | kSpring},
+    // spring
+    {U'春', kSpring}, {U'莺', kSpring}, {U'桃', kSpring}, {U'杏', kSpring}, {U'蝶', kSpring},
+    {U'柳', kSpring}, {U'絮', kSpring}, {U'芽', kSpring}, {U'蚕', kSpring},
+    // summer
+    {U'暑', kSummer}, {U'荷', kSummer}, {U'莲', kSummer},
+    {U'蝉', kSummer | kAutumn}, {U'萤', kSummer | kAutumn},
+    // autumn
+    {U'秋', kAutumn}, {U'菊', kAutumn}, {U'枫', kAutumn}, {U'蛩', kAutumn}, {U'桂', kAutumn},
+    {U'霜', kAutumn | kWinter},
+    // winter
+    {U'冬', kWinter}, {U'雪', kWinter}, {U'腊', kWinter}, {U'冰', kWinter},
+    {U'梅', kWinter | kSpring},
 };
 
 }  // namespace

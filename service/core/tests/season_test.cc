@@ -30,7 +30,10 @@ TEST(Seasons, ALineNamesTheSeasonsOfItsSigns) {
       {U"停车坐爱枫林晚", -1, kAutumn},
       {U"月落乌啼霜满天", -1, kAutumn | kWinter},
       {U"独钓寒江雪", -1, kWinter},
-      {U"两个黄鹂鸣翠柳", -1, 0},  // no sign a reader takes for one season alone
+      {U"白日依山尽", -1, 0},  // no sign a reader takes for one season alone
+      {U"两个黄鹂鸣翠柳", -1, kSpring},
+      {U"接天莲叶无穷碧", -1, kSummer},
+      {U"稻花香里说丰年", -1, 0},  // 花 blooms in every season
       {U"秋风春草两相宜", -1, kSpring | kAutumn},
       // The name's character put into a line says nothing of the line.
       {U"秋风吹不尽", 0, 0},
