@@ -11,25 +11,19 @@ namespace cangtou::poemsvc {
 namespace {
 
 using testing::Fixture;
-using testing::Gbk;
-
-std::vector<std::uint16_t> Codes(const VerseIndex& index, std::u32string_view line) {
-  std::vector<std::uint16_t> out;
-  for (char32_t c : line) out.push_back(Gbk(index, c));
-  return out;
-}
+using testing::GbkCodes;
 
 TEST(Plainness, CommonCharactersOutscoreRareOnesAndTheNameIsLeftOut) {
   const VerseIndex& index = Fixture();
-  const auto common = Codes(index, U"山人");
-  const auto rare = Codes(index, U"罍螭");
+  const auto common = GbkCodes(index, U"山人");
+  const auto rare = GbkCodes(index, U"罍螭");
   ASSERT_TRUE(common[0] && common[1] && rare[0] && rare[1]);
   EXPECT_GT(Plainness(index, common, -1), Plainness(index, rare, -1) + 1.f);
   // The forced name character does not count, wherever it stands.
-  const auto named = Codes(index, U"螭山人");
+  const auto named = GbkCodes(index, U"螭山人");
   EXPECT_FLOAT_EQ(Plainness(index, named, 0), Plainness(index, common, -1));
   // Nothing left to judge, or a code no line holds: 0, never a fault.
-  EXPECT_EQ(Plainness(index, Codes(index, U"山"), 0), 0.f);
+  EXPECT_EQ(Plainness(index, GbkCodes(index, U"山"), 0), 0.f);
   EXPECT_EQ(Plainness(index, {}, -1), 0.f);
   const std::vector<std::uint16_t> unknown = {0, 0xFFFF};
   EXPECT_EQ(Plainness(index, unknown, -1), 0.f);
@@ -51,8 +45,8 @@ TEST(Plainness, ReadersObscureLinesScoreBelowPlainOnes) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Utf8(r.obscure));
-    EXPECT_LT(Plainness(*index, Codes(*index, r.obscure), 0),
-              Plainness(*index, Codes(*index, r.plain), 0));
+    EXPECT_LT(Plainness(*index, GbkCodes(*index, r.obscure), 0),
+              Plainness(*index, GbkCodes(*index, r.plain), 0));
   }
 }
 

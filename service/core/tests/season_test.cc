@@ -10,13 +10,7 @@ namespace cangtou::poemsvc {
 namespace {
 
 using testing::Fixture;
-using testing::Gbk;
-
-std::vector<std::uint16_t> Codes(const VerseIndex& index, std::u32string_view line) {
-  std::vector<std::uint16_t> out;
-  for (char32_t c : line) out.push_back(Gbk(index, c));
-  return out;
-}
+using testing::GbkCodes;
 
 TEST(Seasons, ALineNamesTheSeasonsOfItsSigns) {
   const VerseIndex& index = Fixture();
@@ -42,7 +36,7 @@ TEST(Seasons, ALineNamesTheSeasonsOfItsSigns) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Utf8(r.line));
-    EXPECT_EQ(SeasonsOf(signs, Codes(index, r.line), r.skip), r.expected);
+    EXPECT_EQ(SeasonsOf(signs, GbkCodes(index, r.line), r.skip), r.expected);
   }
 }
 

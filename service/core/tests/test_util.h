@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "service/core/utf8.h"
 #include "service/core/verse_index.h"
@@ -31,6 +32,13 @@ inline const VerseIndex& Fixture() {
 inline std::uint16_t Gbk(const VerseIndex& index, char32_t c) { return index.FormsOf(c).primary; }
 
 inline std::string Utf8(std::u32string_view s) { return ToUtf8(s); }
+
+// A text's GBK codes, character by character (0 for one GBK lacks).
+inline std::vector<std::uint16_t> GbkCodes(const VerseIndex& index, std::u32string_view text) {
+  std::vector<std::uint16_t> out;
+  for (char32_t c : text) out.push_back(Gbk(index, c));
+  return out;
+}
 
 // A filed line's text (line: its number, a posting masked with kLineMask).
 inline std::u32string LineText(const VerseIndex& index, int length, std::uint32_t line) {
