@@ -425,6 +425,7 @@ class Composer {
     if (author == 0 || author == UINT32_MAX) return false;
     const bool firstFree = FirstMayEndOblique(slot, w);
     const Meaning aim = Aim(slot);
+    const Seasons poemSeasons = PoemSeasons();
     std::vector<Chosen> found;
     for (std::uint16_t g : Forms(names_[slot])) {
       const auto list = index_.RunPostings(length_, position_, g);
@@ -450,6 +451,8 @@ class Composer {
         c.meaning = LineMeaning(index_, codes, position_);
         // (Asked for a theme, siblings are not sought: no theme bonus here.)
         c.score = Cosine(c.meaning, aim) + kPlainWeight * Plainness(index_, codes, position_);
+        if (SeasonsClash(SeasonsOf(seasonSigns_, codes, position_), poemSeasons))
+          c.score -= kSeasonClashPenalty;
         found.push_back(c);
       }
     }
@@ -851,8 +854,8 @@ class Composer {
   }
 
   // A real line with the character put in place: a line of one of its
-  // donors (a same-meaning variant, or a character of the same syllable and
-  // tone, so sound, tone pattern and rhyme survive); or any line, preferring
+  // donors (a same-meaning variant, a kindred character of its radical and
+  // gloss, or one of the same syllable and tone: donors.h); or any line, preferring
   // one whose own character there has the same tone (at the tail one whose
   // end also shares the character's rhyme class).
   bool Adapted(std::size_t slot, const Want& want, const Fallback& step, Chosen& c) {

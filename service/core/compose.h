@@ -91,7 +91,8 @@ struct Poem {
 //
 // Meaning: the rarest of the name's characters chooses first; every later
 // line leans toward the lines already chosen (and the theme, when given),
-// by topic and then by the character vectors of the index. No two lines
+// by topic and then by the character vectors of the index, and away from
+// a season they do not name (春 beside 霜). No two lines
 // share three characters beyond the name's; lines with every character in
 // GB2312 come first.
 //
