@@ -100,7 +100,8 @@ constexpr std::size_t kProbesWhenScarce = 48;
 constexpr std::size_t kBestShare = 3;
 // Around a run, the best line: blind readers preferred it to a draw among
 // the best three (+0.16 over 80 names). Asked again, a name still varies
-// by its runs.
+// by its runs. The first line is still drawn, so that names of one
+// surname do not all open alike: readers could not tell the two apart.
 constexpr std::size_t kBestShareAroundRuns = 1;
 constexpr int kTopicsBeforeSettling = 3;
 constexpr float kFarBelowBest = 0.3f;
@@ -707,7 +708,7 @@ class Composer {
                   found.begin() + static_cast<std::ptrdiff_t>(n));
     }
     // Among the best few, but never one that falls well below the best.
-    std::size_t pool = std::min(n, plan_ ? kBestShareAroundRuns : kBestShare);
+    std::size_t pool = std::min(n, plan_ && slot != 0 ? kBestShareAroundRuns : kBestShare);
     while (pool > 1 && found[pool - 1].score < found[0].score - kFarBelowBest) --pool;
     out = found[rng_.Below(pool)];
     return true;
