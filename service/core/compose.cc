@@ -123,22 +123,41 @@ constexpr int kEchoCharacters = 3;
 // line a little further from the poem, so it stands only where no other does.
 constexpr float kSeasonClashPenalty = 0.5f;
 
+// What one request looks up once for all the composers of its plans.
+struct RequestLookups {
+  RequestLookups(const VerseIndex& index, const PoemRequest& req)
+      : theme(ThemeMeaning(index, req.theme)),
+        themeWords(
+            ThemeWords(index, std::u32string_view(req.theme).substr(0, kThemeLength), kThemeWords)),
+        seasonSigns(SeasonSignsOf(index)) {
+    std::vector<std::uint16_t> themeCodes;
+    for (char32_t c : std::u32string_view(req.theme).substr(0, kThemeLength))
+      themeCodes.push_back(index.FormsOf(c).primary);
+    themeSeasons = SeasonsOf(seasonSigns, themeCodes, -1);
+  }
+  std::vector<RunPlan> plans;  // found by the first composer
+  Meaning theme{};             // all zeros without a theme
+  std::vector<std::uint16_t> themeWords;  // the theme's characters and those nearest it
+  SeasonSigns seasonSigns;
+  Seasons themeSeasons = 0;  // the seasons the theme names
+};
+
 class Composer {
  public:
   // rank: which of the plans that leave every name line its own regulated
   // line to take (0: the first, as drawn); see ComposePoem.
-  // plans: shared by the composers of one request, found by the first.
-  // themeWords: the request's ThemeWords, found once for all its composers.
+  // shared: the request's lookups; the first composer fills in its plans.
   Composer(const VerseIndex& index, const PoemRequest& req, std::uint64_t seed,
-           std::vector<RunPlan>& plans, const std::vector<std::uint16_t>& themeWords,
-           const SeasonSigns& seasonSigns, int rank = 0)
+           RequestLookups& shared, int rank = 0)
       : index_(index),
         req_(req),
         length_(req.lineLength == 5 ? 5 : 7),
         rng_{MixedSeed(seed, index, req)},
-        themeWords_(themeWords),
-        seasonSigns_(seasonSigns),
-        plans_(plans),
+        theme_(shared.theme),
+        themeWords_(shared.themeWords),
+        seasonSigns_(shared.seasonSigns),
+        themeSeasons_(shared.themeSeasons),
+        plans_(shared.plans),
         rank_(rank) {
     switch (req.placement) {
       case Placement::kHead:
@@ -151,12 +170,7 @@ class Composer {
         position_ = length_ == 5 ? 2 : 3;
         break;
     }
-    theme_ = ThemeMeaning(index, req.theme);
     hasTheme_ = Dot(theme_, theme_) > 0;
-    std::vector<std::uint16_t> themeCodes;
-    for (char32_t c : std::u32string_view(req.theme).substr(0, kThemeLength))
-      themeCodes.push_back(index.FormsOf(c).primary);
-    themeSeasons_ = SeasonsOf(seasonSigns_, themeCodes, -1);
   }
 
   // Chooses every line; Result() then gives the poem.
@@ -964,11 +978,11 @@ class Composer {
   int length_;
   int position_ = 0;
   Rng rng_;
-  Meaning theme_{};
+  const Meaning& theme_;  // the request's theme, all zeros without one
   bool hasTheme_ = false;
   const std::vector<std::uint16_t>& themeWords_;  // the theme's characters and those nearest it
   const SeasonSigns& seasonSigns_;
-  Seasons themeSeasons_ = 0;  // the seasons the theme names
+  const Seasons themeSeasons_;  // the seasons the theme names
   Meaning target_{};                              // the sum of the chosen lines' vectors
   std::vector<CharForms> names_;
   std::vector<std::uint16_t> shown_;  // per name character, the form its line shows
@@ -998,18 +1012,15 @@ class Composer {
 Poem ComposePoem(const VerseIndex& index, const PoemRequest& request) {
   constexpr int kPlansTried = 4;
   const std::uint64_t seed = request.seed ? *request.seed : FreshSeed();
-  std::vector<RunPlan> plans;
-  const std::vector<std::uint16_t> themeWords =
-      ThemeWords(index, std::u32string_view(request.theme).substr(0, kThemeLength), kThemeWords);
-  const SeasonSigns seasonSigns = SeasonSignsOf(index);
-  Composer first(index, request, seed, plans, themeWords, seasonSigns);
+  RequestLookups shared(index, request);
+  Composer first(index, request, seed, shared);
   first.Compose();
   if (!first.Planned()) return first.Result();
   std::unique_ptr<Composer> best;  // a later plan's, when it fits better
   float bestFit = first.Fit();
   for (int rank = 1; rank < kPlansTried; ++rank) {
     auto other =
-        std::make_unique<Composer>(index, request, seed, plans, themeWords, seasonSigns, rank);
+        std::make_unique<Composer>(index, request, seed, shared, rank);
     other->Compose();
     if (other->RankMissing()) break;
     if (other->Planned() && other->Fit() > bestFit) {
